@@ -1,0 +1,215 @@
+#include "app/launcher.h"
+
+#include <charconv>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "actors/camerashake.h"
+#include "actors/coinrotate.h"
+#include "actors/death.h"
+#include "backends/headless/headlessrunner.h"
+#include "engine/facilities.h"
+#include "engine/sqliteprefsstore.h"
+#include "engine/world.h"
+#include "platform/app.h"
+#include "platform/log.h"
+#include "run/gamemanager.h"
+#include "run/horsecontroller.h"
+#include "scenes/town.h"
+
+namespace app {
+
+namespace {
+
+constexpr const char* kUsage = R"(usage: hoofshot [options]
+
+  --headless          run without a window on a fixed step and print what happens
+  --scene NAME        the first scene (default "Town")
+  --seed N            seed of the run's random numbers (default 1)
+  --fps N             frames per second of the fixed step (default 60)
+  --seconds S         stop after S seconds of clock (default 600, or at a quit command)
+  --prefs PATH        the saved-progress file (default $XDG_DATA_HOME/hoofshot/prefs.sqlite3)
+  --input FILE        a scenario script to replay (see docs/scenarios.md)
+  --dump-at T         print a JSON dump of the game after the frame at T seconds (repeatable)
+  --narrate           print every change of a shown label (at most one line a second each)
+  --help              this text
+  --version           the version
+)";
+
+struct Options {
+    bool headless = false;
+    bool narrate = false;
+    std::string scene = "Town";
+    std::uint64_t seed = 1;
+    int fps = 60;
+    std::optional<double> seconds;
+    std::optional<std::string> prefs;
+    std::optional<std::string> input;
+    std::vector<double> dump_at;
+};
+
+template <class T>
+bool parse(const std::string& s, T& out) {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+void register_scenes(engine::World& world, const scenes::TownSettings& town) {
+    world.register_scene("Town", [town](platform::Runtime& rt) { scenes::build_town(rt, town); });
+    world.register_scene("Menu", [](platform::Runtime& rt) {
+        rt.log().info("the menu scene is not built yet: the run ends here");
+        rt.app().quit();
+    });
+}
+
+void write_game_sections(engine::JsonWriter& j, engine::World& world, const engine::SqlitePrefsStore& prefs) {
+    j.key("prefs").begin_object();
+    for (const auto& e : prefs.entries()) {
+        j.key(e.key);
+        if (e.is_int)
+            j.value(static_cast<std::int64_t>(e.int_value));
+        else
+            j.value(e.text_value);
+    }
+    j.end_object();
+
+    j.key("run").begin_object();
+    j.field("score", gamemanager::score).field("speed", horsecontroller::speed);
+    j.field("scorepause", horsecontroller::scorepause).field("paused", horsecontroller::paused);
+    j.field("bound", death::bound).field("boostt", death::boostt);
+    j.field("fillamount", death::fillamount).field("coinboost", death::coinboost);
+    j.field("magnet", coinrotate::magnet);
+    j.end_object();
+
+    j.key("rider").begin_object();
+    if (auto* p = world.find_with_tag("Player"))
+        if (auto* hc = p->get<horsecontroller>()) {
+            j.field("lane", hc->lane()).field("xaxis", hc->xaxis);
+            j.field("grounded", hc->controller && hc->controller->grounded());
+            auto* shake = hc->gameplaycam ? hc->gameplaycam->get<camerashake>() : nullptr;
+            j.field("shake", shake && shake->enabled());
+            // Where the active track segments lie: the street as the rider sees it.
+            j.key("segments").begin_object();
+            for (auto* seg : {hc->trackone, hc->tracktwo, hc->trackthree, hc->track4})
+                if (seg && seg->active_in_hierarchy()) j.field(seg->name(), seg->position().z);
+            j.end_object();
+        }
+    j.end_object();
+}
+
+}  // namespace
+
+int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err, const scenes::TownSettings& town) {
+    Options o;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* what) -> std::optional<std::string> {
+            if (i + 1 >= args.size()) {
+                err << "hoofshot: " << a << " needs " << what << "\n";
+                return std::nullopt;
+            }
+            return args[++i];
+        };
+        auto bad = [&](const std::string& v) {
+            err << "hoofshot: bad value for " << a << ": \"" << v << "\"\n";
+            return 2;
+        };
+        if (a == "--help") {
+            out << kUsage;
+            return 0;
+        } else if (a == "--version") {
+            out << "hoofshot " << HOOFSHOT_VERSION << "\n";
+            return 0;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--narrate") {
+            o.narrate = true;
+        } else if (a == "--scene") {
+            auto v = value("a scene name");
+            if (!v) return 2;
+            o.scene = *v;
+        } else if (a == "--seed") {
+            auto v = value("a number");
+            if (!v) return 2;
+            if (!parse(*v, o.seed)) return bad(*v);
+        } else if (a == "--fps") {
+            auto v = value("a number");
+            if (!v) return 2;
+            if (!parse(*v, o.fps) || o.fps < 1 || o.fps > 10000) return bad(*v);
+        } else if (a == "--seconds") {
+            auto v = value("seconds");
+            double s;
+            if (!v) return 2;
+            if (!parse(*v, s) || s < 0) return bad(*v);
+            o.seconds = s;
+        } else if (a == "--prefs") {
+            auto v = value("a path");
+            if (!v) return 2;
+            o.prefs = *v;
+        } else if (a == "--input") {
+            auto v = value("a file");
+            if (!v) return 2;
+            o.input = *v;
+        } else if (a == "--dump-at") {
+            auto v = value("seconds");
+            double t;
+            if (!v) return 2;
+            if (!parse(*v, t) || t < 0) return bad(*v);
+            o.dump_at.push_back(t);
+        } else {
+            err << "hoofshot: unknown option \"" << a << "\" (see --help)\n";
+            return 2;
+        }
+    }
+
+    headless::RunOptions run;
+    run.fps = o.fps;
+    run.dump_at = o.dump_at;
+    if (o.seconds) run.seconds = *o.seconds;
+    if (o.input) {
+        std::ifstream in(*o.input);
+        if (!in) {
+            err << "hoofshot: cannot read the scenario \"" << *o.input << "\"\n";
+            return 2;
+        }
+        std::string why;
+        auto commands = headless::parse_scenario(in, why);
+        if (!commands) {
+            err << "hoofshot: " << *o.input << ": " << why << "\n";
+            return 2;
+        }
+        run.commands = std::move(*commands);
+    }
+    if (!o.headless) {
+        // There is no window yet: a plain launch watches a headless run.
+        err << "hoofshot: no window yet; running headless and narrating\n";
+        run.narrate = true;
+        if (!o.seconds) run.seconds = 60;
+    }
+    run.narrate = run.narrate || o.narrate;
+
+    const std::filesystem::path prefs_path = o.prefs ? std::filesystem::path(*o.prefs) : engine::SqlitePrefsStore::default_path();
+    engine::LogSink log(&err);
+    log.open_file(prefs_path.parent_path() / "hoofshot.log");
+    engine::SqlitePrefsStore prefs(prefs_path, &log);
+    engine::WorldConfig config;
+    config.seed = o.seed;
+    engine::World world(config, prefs, log);
+    register_scenes(world, town);
+    if (!world.has_scene(o.scene)) {
+        err << "hoofshot: no scene named \"" << o.scene << "\"\n";
+        return 2;
+    }
+    world.load_now(o.scene);
+    headless::HeadlessRunner runner(world, std::move(run), out,
+                                    [&](engine::JsonWriter& j) { write_game_sections(j, world, prefs); });
+    runner.run();
+    world.quit();
+    return 0;
+}
+
+}  // namespace app

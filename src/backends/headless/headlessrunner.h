@@ -1,0 +1,54 @@
+#pragma once
+// Runs a world on a fixed step with no window: frame n sits at n / fps seconds of the unscaled
+// clock. Scenario commands due by a frame's clock are applied before that frame; dumps are taken
+// after it. Deterministic for a given seed and scenario.
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+#include "backends/headless/scenario.h"
+#include "engine/json.h"
+#include "engine/world.h"
+
+namespace headless {
+
+struct RunOptions {
+    int fps = 60;
+    double seconds = 600;  // of clock, when no quit comes first
+    std::vector<double> dump_at;
+    std::vector<Command> commands;
+    bool narrate = false;  // print label changes as they happen, for a person watching
+};
+
+class HeadlessRunner {
+public:
+    // Writes the game's own sections of a dump (prefs, run-wide values and the like).
+    using DumpSections = std::function<void(engine::JsonWriter&)>;
+
+    HeadlessRunner(engine::World& world, RunOptions options, std::ostream& out, DumpSections sections = {});
+    // Runs to the end; returns how many frames ran.
+    std::int64_t run();
+    // One JSON object describing the world now.
+    std::string dump();
+
+private:
+    void apply(const Command& c);
+    void click(const std::string& name);
+    void narrate(double clock);
+
+    engine::World& world_;
+    RunOptions options_;
+    std::ostream& out_;
+    DumpSections sections_;
+    struct Told {
+        std::string text;     // what the label shows now
+        std::string told;     // what was printed last
+        double at = -1e9;     // when it was printed
+    };
+    std::map<std::uint32_t, Told> labels_;  // by label object id
+};
+
+}  // namespace headless

@@ -1,0 +1,30 @@
+#pragma once
+// Scenario scripts: the input a headless run replays, one command per line,
+// "<seconds> <command> [args]", '#' starting a comment. See docs/scenarios.md.
+
+#include <istream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/input.h"
+
+namespace headless {
+
+struct Command {
+    enum class Kind { Swipe, Key, Touch, Click, Dump, Quit };
+    double at = 0;  // seconds of the unscaled clock
+    int line = 0;
+    Kind kind = Kind::Dump;
+    platform::SwipeDirection direction = platform::SwipeDirection::None;
+    platform::Key key = platform::Key::Left;
+    platform::TouchPhase phase = platform::TouchPhase::Began;
+    float x = 0, y = 0;
+    std::string name;  // click
+};
+
+// The commands in time order (stable for equal times), or nothing with `error` set to
+// "line N: what is wrong".
+std::optional<std::vector<Command>> parse_scenario(std::istream& in, std::string& error);
+
+}  // namespace headless

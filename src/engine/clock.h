@@ -1,0 +1,48 @@
+#pragma once
+// The engine's clock and random numbers behind platform::Time. Game time is kept in double
+// precision; a wait is due once game time has reached its end within kTimeEpsilon, so a 0.1 s
+// wait at 60 frames per second takes exactly 6 frames.
+
+#include <cstdint>
+
+#include "platform/time.h"
+
+namespace engine {
+
+inline constexpr double kTimeEpsilon = 1e-6;
+
+class Clock final : public platform::Time {
+public:
+    explicit Clock(std::uint64_t seed);
+
+    // Starts frame n: advances game time by dt times the scale (frame 0 stays at 0).
+    void begin_frame(double unscaled_dt);
+
+    float delta() const override { return delta_; }
+    float unscaled_delta() const override { return unscaled_delta_; }
+    double time() const override { return time_; }
+    double unscaled_time() const { return unscaled_time_; }
+    float scale() const override { return scale_; }
+    void set_scale(float scale) override { scale_ = scale < 0 ? 0 : scale; }
+    std::int64_t frame_count() const override { return frame_; }
+    int target_frame_rate() const override { return target_fps_; }
+    void set_target_frame_rate(int fps) override { target_fps_ = fps; }
+    void set_keep_awake(bool keep) override { keep_awake_ = keep; }
+    bool keep_awake() const override { return keep_awake_; }
+
+    int random_int(int min, int max_exclusive) override;
+    float random01() override;
+    platform::Vec3 random_in_unit_sphere() override;
+
+private:
+    std::uint64_t next();
+
+    std::uint64_t state_[4];
+    double time_ = 0, unscaled_time_ = 0;
+    float delta_ = 0, unscaled_delta_ = 0, scale_ = 1;
+    std::int64_t frame_ = -1;
+    int target_fps_ = -1;
+    bool keep_awake_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,45 @@
+// Behaviour of the small built-in components: buttons, sliders and sound sources.
+
+#include <algorithm>
+
+#include "engine/world.h"
+#include "platform/audio.h"
+#include "platform/ui.h"
+
+namespace platform {
+
+void Button::add_listener(std::function<void()> listener, std::string operation) {
+    listeners_.push_back({std::move(listener), std::move(operation)});
+}
+
+void Button::click() {
+    // A listener may add listeners (or load a scene): call the ones there were.
+    auto snapshot = listeners_;
+    for (auto& l : snapshot) l.call();
+}
+
+bool Button::bound_to(std::string_view operation) const {
+    return std::any_of(listeners_.begin(), listeners_.end(), [&](const Listener& l) { return l.operation == operation; });
+}
+
+void Slider::set_value(float v) {
+    v = std::clamp(v, min, max);
+    if (v == value_) return;
+    value_ = v;
+    for (auto& l : listeners_) l(v);
+}
+
+void AudioSource::play() {
+    if (!enabled_ || !object().active_in_hierarchy()) return;
+    playing_ = true;
+    if (clip) object().world().audio_mixer().record(object().name(), clip->name, volume);
+}
+
+void AudioSource::stop() { playing_ = false; }
+
+void AudioSource::play_one_shot(const AudioClip* c, float volume_scale) {
+    if (!enabled_ || !c || !object().active_in_hierarchy()) return;
+    object().world().audio_mixer().record(object().name(), c->name, volume * volume_scale);
+}
+
+}  // namespace platform

@@ -1,0 +1,100 @@
+#pragma once
+// The smaller facilities behind platform/: the log, sound, rendering state, screen and app.
+// Headless they record what happened, so a scenario dump can show it.
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/app.h"
+#include "platform/audio.h"
+#include "platform/log.h"
+#include "platform/render.h"
+#include "platform/ui.h"
+
+namespace engine {
+
+class LogSink final : public platform::Log {
+public:
+    struct Line {
+        bool error;
+        std::string text;
+    };
+    // Lines go to `echo` (stderr by default, none when null) and, once a file is open, to it too.
+    explicit LogSink(std::ostream* echo);
+    void open_file(const std::filesystem::path& path);
+
+    void info(std::string_view line) override { write(false, line); }
+    void error(std::string_view line) override { write(true, line); }
+
+    // Lines written since the last call.
+    std::vector<Line> take_recent();
+
+private:
+    void write(bool error, std::string_view line);
+    std::ostream* echo_;
+    std::ofstream file_;
+    std::vector<Line> recent_;
+};
+
+class AudioMixer final : public platform::Audio {
+public:
+    struct Played {
+        std::string source;  // the scene object's name
+        std::string clip;
+        float volume;
+    };
+    float volume() const override { return volume_; }
+    void set_volume(float v) override { volume_ = v; }
+    void record(std::string source, std::string clip, float volume);
+    std::vector<Played> take_recent();
+
+private:
+    float volume_ = 1;
+    std::vector<Played> recent_;
+};
+
+class RenderState final : public platform::Render {
+public:
+    void refresh_environment_lighting() override { ++lighting_refreshes_; }
+    void set_global_float(std::string_view name, float value) override;
+    float global_float(std::string_view name) const override;
+    int lighting_refreshes() const { return lighting_refreshes_; }
+
+private:
+    int lighting_refreshes_ = 0;
+    std::map<std::string, float, std::less<>> globals_;
+};
+
+class UiState final : public platform::Ui {
+public:
+    UiState(float w, float h) : width_(w), height_(h) {}
+    float screen_width() const override { return width_; }
+    float screen_height() const override { return height_; }
+    void set_screen(float w, float h) {
+        width_ = w;
+        height_ = h;
+    }
+
+private:
+    float width_, height_;
+};
+
+class AppState final : public platform::App {
+public:
+    void open_url(std::string_view url) override { opened_.emplace_back(url); }
+    void quit() override { quit_ = true; }
+    std::uint64_t local_ticks() const override;
+    bool quit_requested() const { return quit_; }
+    const std::vector<std::string>& opened_urls() const { return opened_; }
+
+private:
+    bool quit_ = false;
+    std::vector<std::string> opened_;
+};
+
+}  // namespace engine

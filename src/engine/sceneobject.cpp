@@ -1,0 +1,109 @@
+#include <algorithm>
+
+#include "engine/world.h"
+#include "platform/scene.h"
+
+namespace platform {
+
+Runtime& Component::runtime() const { return object_->world(); }
+
+Runtime& SceneObject::runtime() const { return *world_; }
+
+SceneObject::SceneObject(engine::World& world, std::string name) : world_(&world), name_(std::move(name)) {}
+
+SceneObject::~SceneObject() = default;
+
+void SceneObject::attach(std::unique_ptr<Component> c) {
+    c->object_ = this;
+    components_.push_back(std::move(c));
+    world_->component_attached(*this, *components_.back());
+}
+
+void SceneObject::set_active(bool active) {
+    if (active_self_ == active) return;
+    active_self_ = active;
+    refresh_hierarchy_active();
+}
+
+void SceneObject::refresh_hierarchy_active() {
+    bool now = live_ && !destroyed_ && active_self_ && (!parent_ || parent_->active_in_hierarchy_);
+    if (now != active_in_hierarchy_) {
+        active_in_hierarchy_ = now;
+        world_->object_hierarchy_changed(*this, now);
+    }
+    // A script may have re-parented or destroyed children while being told: walk a copy.
+    auto kids = children_;
+    for (auto* ch : kids) ch->refresh_hierarchy_active();
+}
+
+void SceneObject::set_parent(SceneObject* parent) {
+    if (parent == parent_ || parent == this) return;
+    Vec3 p = position();
+    Quat r = rotation();
+    if (parent_) {
+        auto& sib = parent_->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    }
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    set_position(p);
+    set_rotation(r);
+    refresh_hierarchy_active();
+}
+
+SceneObject* SceneObject::find_child(std::string_view name) const {
+    for (auto* ch : children_)
+        if (ch->name_ == name) return ch;
+    return nullptr;
+}
+
+void SceneObject::set_local_position(Vec3 p) {
+    local_position_ = p;
+    transform_changed();
+}
+
+void SceneObject::set_local_rotation(Quat r) {
+    local_rotation_ = r;
+    transform_changed();
+}
+
+void SceneObject::set_local_scale(Vec3 s) {
+    local_scale_ = s;
+    transform_changed();
+}
+
+Vec3 SceneObject::world_scale() const {
+    Vec3 s = local_scale_;
+    for (auto* p = parent_; p; p = p->parent_) s = {s.x * p->local_scale_.x, s.y * p->local_scale_.y, s.z * p->local_scale_.z};
+    return s;
+}
+
+Vec3 SceneObject::transform_point(Vec3 local) const {
+    Vec3 s = world_scale();
+    return position() + rotation() * Vec3{local.x * s.x, local.y * s.y, local.z * s.z};
+}
+
+Vec3 SceneObject::position() const { return parent_ ? parent_->transform_point(local_position_) : local_position_; }
+
+Quat SceneObject::rotation() const { return parent_ ? parent_->rotation() * local_rotation_ : local_rotation_; }
+
+void SceneObject::set_position(Vec3 p) {
+    if (!parent_) {
+        set_local_position(p);
+        return;
+    }
+    Vec3 s = parent_->world_scale();
+    Vec3 local = parent_->rotation().inverse() * (p - parent_->position());
+    auto safe = [](float v, float by) { return by != 0 ? v / by : v; };
+    set_local_position({safe(local.x, s.x), safe(local.y, s.y), safe(local.z, s.z)});
+}
+
+void SceneObject::set_rotation(Quat r) {
+    set_local_rotation(parent_ ? (parent_->rotation().inverse() * r).normalized() : r);
+}
+
+void SceneObject::transform_changed() {
+    if (live_) world_->transform_changed(*this);
+}
+
+}  // namespace platform

@@ -1,0 +1,455 @@
+#include "engine/world.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "platform/animation.h"
+#include "platform/physics.h"
+
+namespace engine {
+
+using platform::Behaviour;
+using platform::SceneObject;
+
+namespace {
+bool earlier(const auto& a, const auto& b) { return a.due != b.due ? a.due > b.due : a.seq > b.seq; }
+}  // namespace
+
+World::World(WorldConfig config, platform::PrefsStore& prefs, LogSink& log)
+    : config_(config),
+      prefs_(prefs),
+      log_(log),
+      clock_(config.seed),
+      input_(config.screen_width, config.screen_height),
+      ui_(config.screen_width, config.screen_height) {}
+
+World::~World() {
+    // Tear down in creation order so scripts can still unsubscribe from what outlives them.
+    auto all = order_;
+    for (auto* o : all)
+        if (!o->parent_ && !o->destroyed_) destroy_now(*o);
+    for (auto& r : routines_) r.handle.destroy();
+}
+
+void World::register_scene(std::string name, SceneBuilder builder) { scenes_[std::move(name)] = std::move(builder); }
+
+bool World::load_now(const std::string& name) {
+    auto it = scenes_.find(name);
+    if (it == scenes_.end()) {
+        log_.error("no scene named \"" + name + "\"");
+        return false;
+    }
+    active_scene_ = name;
+    ++building_;
+    it->second(*this);
+    --building_;
+    finish_build();
+    return true;
+}
+
+// ---- objects ----
+
+SceneObject& World::make_object(std::string name, SceneObject* parent) {
+    std::unique_ptr<SceneObject> owned(new SceneObject(*this, std::move(name)));
+    SceneObject& o = *owned;
+    o.id_ = next_id_++;
+    if (parent) {
+        o.parent_ = parent;
+        parent->children_.push_back(&o);
+        o.clone_of_ = parent->clone_of_;
+    }
+    objects_by_id_.emplace(o.id_, std::move(owned));
+    order_.push_back(&o);
+    built_.push_back(&o);
+    return o;
+}
+
+SceneObject& World::create(std::string name, SceneObject* parent) {
+    SceneObject& o = make_object(std::move(name), parent);
+    if (building_ == 0) finish_build();
+    return o;
+}
+
+SceneObject& World::clone(const platform::Template& t, platform::Vec3 position, platform::Quat rotation) {
+    ++building_;
+    SceneObject& root = make_object(t.name, nullptr);
+    root.clone_of_ = &t;
+    root.local_position_ = position;
+    root.local_rotation_ = rotation;
+    if (t.build) t.build(root);
+    --building_;
+    if (building_ == 0) finish_build();
+    return root;
+}
+
+void World::finish_build() {
+    // Parents were made before their children, so walking in creation order brings each object
+    // to life after its parent.
+    auto batch = std::exchange(built_, {});
+    for (auto* o : batch) o->live_ = true;
+    for (auto* o : batch)
+        if (!o->destroyed_) bring_to_life(*o);
+}
+
+void World::bring_to_life(SceneObject& o) {
+    bool now = o.active_self_ && (!o.parent_ || o.parent_->active_in_hierarchy_);
+    if (now && !o.active_in_hierarchy_) {
+        o.active_in_hierarchy_ = true;
+        object_hierarchy_changed(o, true);
+    }
+}
+
+void World::component_attached(SceneObject& o, platform::Component& c) {
+    if (dynamic_cast<platform::Collider*>(&c)) ++o.collider_count_;
+    if (auto* a = dynamic_cast<platform::Animator*>(&c)) animators_.push_back(a);
+    // Added to an object that is already alive: it starts at once.
+    if (o.active_in_hierarchy_) {
+        c.on_hierarchy_active(true);
+        if (auto* b = dynamic_cast<Behaviour*>(&c)) set_behaviour_live(*b, true);
+    }
+}
+
+void World::object_hierarchy_changed(SceneObject& o, bool active) {
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        platform::Component& c = *o.components_[i];
+        c.on_hierarchy_active(active);
+        if (auto* b = dynamic_cast<Behaviour*>(&c)) set_behaviour_live(*b, active);
+        if (o.active_in_hierarchy_ != active) return;  // a script switched its object back
+    }
+}
+
+void World::behaviour_enabled_changed(Behaviour& b) {
+    if (b.created_ && b.object().active_in_hierarchy_) set_behaviour_live(b, true);
+    if (!b.enabled_) set_behaviour_live(b, false);
+}
+
+void World::set_behaviour_live(Behaviour& b, bool live) {
+    if (live) {
+        if (!b.created_) {
+            b.created_ = true;
+            behaviours_.push_back(&b);
+            b.on_create();
+        }
+        if (b.enabled_ && !b.enable_called_ && b.object().active_in_hierarchy_) {
+            b.enable_called_ = true;
+            b.on_enable();
+            if (!b.started_) starting_.push_back(&b);
+        }
+    } else {
+        if (b.enable_called_) {
+            b.enable_called_ = false;
+            b.on_disable();
+        }
+        // A routine stops with its object; delayed calls do not.
+        if (!b.object().active_in_hierarchy_)
+            for (auto& r : routines_)
+                if (r.owner == &b) r.owner = nullptr;
+    }
+}
+
+void World::transform_changed(SceneObject& o) {
+    if (o.collider_count_ > 0)
+        for (auto& c : o.components_)
+            if (auto* col = dynamic_cast<platform::Collider*>(c.get())) physics_.moved(*col);
+    for (auto* ch : o.children_) transform_changed(*ch);
+}
+
+void World::destroy(SceneObject& o, float delay) {
+    if (o.destroyed_) return;
+    if (delay <= 0) {
+        doomed_.push_back(o.id_);
+        return;
+    }
+    timed_destroys_.push_back({clock_.time() + delay, call_seq_++, o.id_});
+    std::push_heap(timed_destroys_.begin(), timed_destroys_.end(), [](auto& a, auto& b) { return earlier(a, b); });
+}
+
+void World::destroy_now(SceneObject& o) {
+    if (o.destroyed_) return;
+    // Children go first, so a parent's scripts are told last, as on a scene unload.
+    auto kids = o.children_;
+    for (auto* ch : kids) destroy_now(*ch);
+    if (o.active_in_hierarchy_) {
+        o.active_in_hierarchy_ = false;
+        object_hierarchy_changed(o, false);
+    }
+    o.destroyed_ = true;
+    for (auto& c : o.components_) {
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+            if (b->created_) b->on_destroy();
+            drop_calls_of(*b);
+            std::replace(frame_list_.begin(), frame_list_.end(), b, static_cast<Behaviour*>(nullptr));
+            std::replace(after_list_.begin(), after_list_.end(), b, static_cast<Behaviour*>(nullptr));
+            std::replace(starting_.begin(), starting_.end(), b, static_cast<Behaviour*>(nullptr));
+            std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
+        }
+        if (auto* a = dynamic_cast<platform::Animator*>(c.get()))
+            std::replace(animators_.begin(), animators_.end(), a, static_cast<platform::Animator*>(nullptr));
+    }
+    if (o.parent_) {
+        auto& sib = o.parent_->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), &o), sib.end());
+        o.parent_ = nullptr;
+    }
+    graveyard_.push_back(o.id_);
+}
+
+void World::keep_across_loads(SceneObject& o) {
+    SceneObject* root = &o;
+    while (root->parent_) root = root->parent_;
+    root->survives_loads_ = true;
+}
+
+SceneObject* World::find_with_tag(std::string_view tag) const {
+    for (auto* o : order_)
+        if (!o->destroyed_ && o->active_in_hierarchy_ && o->tag_ == tag) return o;
+    return nullptr;
+}
+
+SceneObject* World::find(std::string_view name) const {
+    for (auto* o : order_)
+        if (!o->destroyed_ && o->active_in_hierarchy_ && o->name_ == name) return o;
+    return nullptr;
+}
+
+SceneObject* World::find_by_id(std::uint32_t id) const {
+    auto it = objects_by_id_.find(id);
+    return it == objects_by_id_.end() || it->second->destroyed_ ? nullptr : it->second.get();
+}
+
+std::vector<platform::Animator*> World::animators() const {
+    std::vector<platform::Animator*> out;
+    for (auto* a : animators_)
+        if (a) out.push_back(a);
+    return out;
+}
+
+void World::load_async(std::string name) {
+    // The switch comes at the end of the frame after the one that asked (asked between frames,
+    // after the next one), so the scene that asked is seen for at least one more frame.
+    pending_scene_ = std::move(name);
+    pending_scene_frame_ = clock_.frame_count() + (in_frame_ ? 0 : 1);
+}
+
+// ---- delayed calls and routines ----
+
+void World::schedule(Behaviour& b, float seconds, float period, Behaviour::Thunk fn, std::string_view name) {
+    if (b.object().destroyed_) return;
+    calls_.push_back({clock_.time() + seconds, call_seq_++, &b, fn, period, name});
+    std::push_heap(calls_.begin(), calls_.end(), [](auto& a, auto& c) { return earlier(a, c); });
+}
+
+void World::drop_calls_of(Behaviour& b) {
+    auto gone = std::remove_if(calls_.begin(), calls_.end(), [&](const DelayedCall& c) { return c.target == &b; });
+    if (gone != calls_.end()) {
+        calls_.erase(gone, calls_.end());
+        std::make_heap(calls_.begin(), calls_.end(), [](auto& a, auto& c) { return earlier(a, c); });
+    }
+    for (auto& r : routines_)
+        if (r.owner == &b) r.owner = nullptr;
+}
+
+void World::start_routine(Behaviour& b, platform::Routine routine) {
+    auto h = routine.release();
+    if (!h) return;
+    if (!b.object().active_in_hierarchy_) {
+        h.destroy();
+        return;
+    }
+    routines_.push_back({&b, h, 0, -1});
+    resume(routines_.size() - 1);
+}
+
+void World::resume(std::size_t i) {
+    auto h = routines_[i].handle;
+    h.resume();
+    RoutineEntry& r = routines_[i];  // fetched again: the routine may have started others
+    if (h.done()) {
+        r.owner = nullptr;
+        return;
+    }
+    auto& p = h.promise();
+    if (p.waits_time) {
+        r.resume_at = clock_.time() + p.wait_seconds;
+        r.resume_frame = -1;
+    } else {
+        r.resume_frame = clock_.frame_count() + 1;
+    }
+}
+
+// ---- the frame ----
+
+bool World::frame(double unscaled_dt) {
+    clock_.begin_frame(unscaled_dt);
+    in_frame_ = true;
+    const double now = clock_.time() + kTimeEpsilon;
+
+    // 1. Input: this frame's keys and touches; swipe ends go to their handlers.
+    input_.dispatch();
+
+    // 2. First-frame calls of scripts enabled since the last frame, in the order they were enabled.
+    while (!starting_.empty()) {
+        auto batch = std::exchange(starting_, {});
+        for (auto* b : batch) {
+            if (!b || b->started_ || !b->enable_called_) continue;
+            b->started_ = true;
+            b->on_first_frame();
+            frame_list_.push_back(b);
+            after_list_.push_back(b);
+        }
+    }
+
+    // 3. Per-frame calls, in the order the scripts started. Scripts that have no per-frame work
+    //    say so on their first call and drop out of the list.
+    for (std::size_t i = 0, n = frame_list_.size(); i < n; ++i) {
+        Behaviour* b = frame_list_[i];
+        if (!b || !b->enable_called_) continue;
+        b->on_frame();
+        if (!b->wants_frame_) {
+            frame_list_[i] = nullptr;
+            lists_have_holes_ = true;
+        }
+    }
+
+    // 4. Delayed calls that are due, in due order (ties in the order they were scheduled). Calls
+    //    scheduled now for now wait for the next frame.
+    const std::uint64_t seq_limit = call_seq_;
+    std::vector<DelayedCall> due;
+    auto cmp = [](auto& a, auto& c) { return earlier(a, c); };
+    while (!calls_.empty() && calls_.front().due <= now && calls_.front().seq < seq_limit) {
+        std::pop_heap(calls_.begin(), calls_.end(), cmp);
+        due.push_back(calls_.back());
+        calls_.pop_back();
+    }
+    for (auto& c : due) {
+        if (!c.target || c.target->object().destroyed_) continue;
+        if (c.period >= 0) {
+            calls_.push_back({c.due + std::max(c.period, 1e-4f), call_seq_++, c.target, c.fn, c.period, c.name});
+            std::push_heap(calls_.begin(), calls_.end(), cmp);
+        }
+        c.fn(*c.target);
+        // A call may have destroyed or replaced later targets; they are checked as they come.
+    }
+
+    // 5. Routines resume, in the order they were started.
+    for (std::size_t i = 0, n = routines_.size(); i < n; ++i) {
+        const RoutineEntry& r = routines_[i];
+        if (!r.owner) continue;
+        bool ready = r.resume_frame >= 0 ? clock_.frame_count() >= r.resume_frame : r.resume_at <= now;
+        if (ready) resume(i);
+    }
+    std::erase_if(routines_, [](RoutineEntry& r) {
+        if (r.owner) return false;
+        r.handle.destroy();
+        return true;
+    });
+
+    // 6. Animation controllers advance in game time and fire their clip events.
+    for (std::size_t i = 0, n = animators_.size(); i < n; ++i) {
+        platform::Animator* a = animators_[i];
+        if (a && a->enabled() && a->object().active_in_hierarchy_) a->advance(clock_.delta());
+    }
+
+    // 7. After-frame calls.
+    for (std::size_t i = 0, n = after_list_.size(); i < n; ++i) {
+        Behaviour* b = after_list_[i];
+        if (!b || !b->enable_called_) continue;
+        b->on_after_frame();
+        if (!b->wants_after_frame_) {
+            after_list_[i] = nullptr;
+            lists_have_holes_ = true;
+        }
+    }
+
+    // 8. Physics: contacts that started this frame go to the scripts on both sides.
+    deliver_contacts();
+
+    // 9. Destruction: timed destroys that are due, then everything destroyed this frame; then a
+    //    scene switch that was asked for on an earlier frame.
+    auto tcmp = [](auto& a, auto& c) { return earlier(a, c); };
+    while (!timed_destroys_.empty() && timed_destroys_.front().due <= now) {
+        std::pop_heap(timed_destroys_.begin(), timed_destroys_.end(), tcmp);
+        doomed_.push_back(timed_destroys_.back().object_id);
+        timed_destroys_.pop_back();
+    }
+    while (!doomed_.empty()) {
+        auto batch = std::exchange(doomed_, {});
+        for (auto id : batch)
+            if (auto* o = find_by_id(id)) destroy_now(*o);
+    }
+    if (!pending_scene_.empty() && clock_.frame_count() > pending_scene_frame_) switch_scene();
+    collect_garbage();
+    in_frame_ = false;
+
+    return !app_.quit_requested();
+}
+
+void World::deliver_contacts() {
+    contacts_.clear();
+    physics_.step(contacts_);
+    auto tell = [](platform::Collider& self, platform::Collider& other, bool trigger) {
+        SceneObject& o = self.object();
+        for (std::size_t i = 0; i < o.components_.size(); ++i) {
+            auto* b = dynamic_cast<Behaviour*>(o.components_[i].get());
+            if (!b || !b->enable_called_) continue;
+            if (trigger)
+                b->on_trigger_enter(other.object());
+            else
+                b->on_collision_enter(other.object());
+        }
+    };
+    for (const auto& c : contacts_) {
+        // An earlier contact of this frame may have switched either side off (a killed enemy).
+        auto live = [](platform::Collider* col) {
+            return col->enabled() && col->object().active_in_hierarchy_ && !col->object().destroyed_;
+        };
+        if (!live(c.a) || !live(c.b)) continue;
+        tell(*c.a, *c.b, c.trigger);
+        if (live(c.a) && live(c.b)) tell(*c.b, *c.a, c.trigger);
+    }
+}
+
+void World::switch_scene() {
+    std::string name = std::exchange(pending_scene_, {});
+    auto it = scenes_.find(name);
+    if (it == scenes_.end()) {
+        log_.error("no scene named \"" + name + "\"");
+        return;
+    }
+    auto all = order_;
+    for (auto* o : all)
+        if (!o->destroyed_ && !o->parent_ && !o->survives_loads_) destroy_now(*o);
+    timed_destroys_.erase(std::remove_if(timed_destroys_.begin(), timed_destroys_.end(),
+                                         [&](const PendingDestroy& d) { return !find_by_id(d.object_id); }),
+                          timed_destroys_.end());
+    std::make_heap(timed_destroys_.begin(), timed_destroys_.end(), [](auto& a, auto& c) { return earlier(a, c); });
+    collect_garbage();
+    active_scene_ = name;
+    ++building_;
+    it->second(*this);
+    --building_;
+    finish_build();
+}
+
+void World::collect_garbage() {
+    auto pred_null = [](auto* p) { return p == nullptr; };
+    if (lists_have_holes_ || !graveyard_.empty()) {
+        std::erase_if(frame_list_, pred_null);
+        std::erase_if(after_list_, pred_null);
+        lists_have_holes_ = false;
+    }
+    if (graveyard_.empty()) return;
+    std::erase_if(behaviours_, pred_null);
+    std::erase_if(animators_, pred_null);
+    std::erase_if(order_, [](SceneObject* o) { return o->destroyed_; });
+    for (auto id : graveyard_) objects_by_id_.erase(id);
+    graveyard_.clear();
+}
+
+void World::quit() {
+    auto all = behaviours_;
+    for (auto* b : all)
+        if (b) b->on_app_quit();
+}
+
+}  // namespace engine

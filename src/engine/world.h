@@ -1,0 +1,169 @@
+#pragma once
+// The running game: the scene graph, the scripts and their calls, delayed calls, routines, the
+// physics world, scene loading and the facilities scripts reach through platform::Runtime.
+// World::frame() runs one frame; its phases are listed in docs/frame.md.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/clock.h"
+#include "engine/facilities.h"
+#include "engine/inputstate.h"
+#include "engine/physicsworld.h"
+#include "platform/behaviour.h"
+#include "platform/runtime.h"
+#include "platform/scene.h"
+
+namespace platform {
+class Animator;
+}
+
+namespace engine {
+
+struct WorldConfig {
+    std::uint64_t seed = 1;
+    float screen_width = 1920, screen_height = 1080;
+};
+
+class World final : public platform::Runtime, public platform::Scene {
+public:
+    // Scene content builds a scene through the facilities a script sees.
+    using SceneBuilder = std::function<void(platform::Runtime&)>;
+
+    World(WorldConfig config, platform::PrefsStore& prefs, LogSink& log);
+    ~World() override;
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    void register_scene(std::string name, SceneBuilder builder);
+    bool has_scene(const std::string& name) const { return scenes_.count(name) != 0; }
+    // Builds the named scene now (the first scene of a launch); false if it is unknown.
+    bool load_now(const std::string& name);
+
+    // One frame of unscaled_dt seconds; false once the app has asked to quit.
+    bool frame(double unscaled_dt);
+    // Calls on_app_quit on every live script.
+    void quit();
+
+    // platform::Runtime
+    platform::Time& time() override { return clock_; }
+    platform::Scene& scene() override { return *this; }
+    platform::Input& input() override { return input_; }
+    platform::Audio& audio() override { return audio_; }
+    platform::Render& render() override { return render_; }
+    platform::Ui& ui() override { return ui_; }
+    platform::PrefsStore& prefs() override { return prefs_; }
+    platform::App& app() override { return app_; }
+    platform::Log& log() override { return log_; }
+    platform::Physics& physics() override { return physics_; }
+
+    // platform::Scene
+    platform::SceneObject& create(std::string name, platform::SceneObject* parent = nullptr) override;
+    platform::SceneObject& clone(const platform::Template& t, platform::Vec3 position,
+                                 platform::Quat rotation) override;
+    void destroy(platform::SceneObject& object, float delay = 0) override;
+    void keep_across_loads(platform::SceneObject& object) override;
+    platform::SceneObject* find_with_tag(std::string_view tag) const override;
+    platform::SceneObject* find(std::string_view name) const override;
+    platform::SceneObject* find_by_id(std::uint32_t id) const override;
+    void load_async(std::string name) override;
+    const std::string& active_name() const override { return active_scene_; }
+
+    Clock& clock() { return clock_; }
+    InputState& input_state() { return input_; }
+    AudioMixer& audio_mixer() { return audio_; }
+    AppState& app_state() { return app_; }
+    RenderState& render_state() { return render_; }
+    PhysicsWorld& physics_world() { return physics_; }
+    LogSink& log_sink() { return log_; }
+
+    // Live objects in creation order (roots and children alike); destroyed ones are gone.
+    const std::vector<platform::SceneObject*>& objects() const { return order_; }
+    std::vector<platform::Animator*> animators() const;
+
+    // Hooks the scene graph calls; not for scripts.
+    void object_hierarchy_changed(platform::SceneObject& object, bool active);
+    void behaviour_enabled_changed(platform::Behaviour& b);
+    void schedule(platform::Behaviour& b, float seconds, float period, platform::Behaviour::Thunk fn,
+                  std::string_view name);
+    void start_routine(platform::Behaviour& b, platform::Routine routine);
+    void component_attached(platform::SceneObject& object, platform::Component& c);
+    void transform_changed(platform::SceneObject& object);
+
+private:
+    struct DelayedCall {
+        double due;
+        std::uint64_t seq;
+        platform::Behaviour* target;
+        platform::Behaviour::Thunk fn;
+        float period;  // < 0: once
+        std::string_view name;
+    };
+    struct RoutineEntry {
+        platform::Behaviour* owner;  // nullptr once it ended or its object went
+        platform::Routine::Handle handle;
+        double resume_at;            // game time, when waiting for seconds
+        std::int64_t resume_frame;   // frame number, when waiting for a frame; -1 otherwise
+    };
+    struct PendingDestroy {
+        double due;
+        std::uint64_t seq;
+        std::uint32_t object_id;
+    };
+
+    platform::SceneObject& make_object(std::string name, platform::SceneObject* parent);
+    void finish_build();
+    void bring_to_life(platform::SceneObject& object);
+    void set_behaviour_live(platform::Behaviour& b, bool live);
+    void destroy_now(platform::SceneObject& object);
+    void erase_object(platform::SceneObject& object);
+    void drop_calls_of(platform::Behaviour& b);
+    void resume(std::size_t routine);
+    void switch_scene();
+    void deliver_contacts();
+    void collect_garbage();
+
+    WorldConfig config_;
+    platform::PrefsStore& prefs_;
+    LogSink& log_;
+    Clock clock_;
+    InputState input_;
+    AudioMixer audio_;
+    RenderState render_;
+    UiState ui_;
+    AppState app_;
+    PhysicsWorld physics_;
+
+    std::map<std::string, SceneBuilder> scenes_;
+    std::string active_scene_;
+    std::string pending_scene_;
+    std::int64_t pending_scene_frame_ = 0;  // the switch comes after this frame
+    bool in_frame_ = false;
+
+    std::unordered_map<std::uint32_t, std::unique_ptr<platform::SceneObject>> objects_by_id_;  // owns all
+    std::vector<platform::SceneObject*> order_;
+    std::uint32_t next_id_ = 1;
+    int building_ = 0;
+    std::vector<platform::SceneObject*> built_;  // made during the current build, not yet alive
+
+    std::vector<platform::Behaviour*> behaviours_;     // live behaviours in creation order
+    std::vector<platform::Behaviour*> frame_list_;     // may hold nullptr holes until compaction
+    std::vector<platform::Behaviour*> after_list_;
+    bool lists_have_holes_ = false;
+    std::vector<platform::Behaviour*> starting_;       // waiting for their first-frame call
+    std::vector<DelayedCall> calls_;                   // a min-heap on (due, seq)
+    std::uint64_t call_seq_ = 0;
+    std::vector<RoutineEntry> routines_;
+    std::vector<PendingDestroy> timed_destroys_;
+    std::vector<std::uint32_t> doomed_;                // destroyed at the end of this frame
+    std::vector<std::uint32_t> graveyard_;             // destroyed, freed at the end of the frame
+    std::vector<PhysicsWorld::Contact> contacts_;
+    std::vector<platform::Animator*> animators_;
+};
+
+}  // namespace engine

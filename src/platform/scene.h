@@ -1,0 +1,184 @@
+#pragma once
+// Scene objects, their components, templates to clone, and the scene facility that finds, clones,
+// destroys and loads them. Objects belong to the engine; scripts hold plain pointers, which stay
+// valid until the object is destroyed (at the end of the frame that asked for it).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace engine {
+class World;
+}
+
+namespace platform {
+
+class SceneObject;
+class Runtime;
+
+// Anything attached to a scene object: scripts, colliders, animators, labels, sounds.
+class Component {
+public:
+    Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+    virtual ~Component() = default;
+
+    SceneObject& object() const { return *object_; }
+    Runtime& runtime() const;
+
+    // Components of one size are carved from shared slabs, so the scripts a frame walks lie
+    // close together in memory.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+
+protected:
+    // Engine hooks for built-in components: the owning object entered or left the live hierarchy.
+    virtual void on_hierarchy_active(bool /*active*/) {}
+
+private:
+    friend class SceneObject;
+    friend class engine::World;
+    SceneObject* object_ = nullptr;
+};
+
+// What cloning builds: a named tree of objects made by a function, and the rotation the
+// template itself is stored with. A clone's root is named after its template.
+struct Template {
+    std::string name;
+    std::function<void(SceneObject& root)> build;
+    Quat rotation = Quat::identity();
+};
+
+class SceneObject {
+public:
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+    ~SceneObject();
+
+    const std::string& name() const { return name_; }
+    void set_name(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void set_tag(std::string tag) { tag_ = std::move(tag); }
+    bool compare_tag(std::string_view tag) const { return tag_ == tag; }
+
+    bool active_self() const { return active_self_; }
+    bool active_in_hierarchy() const { return active_in_hierarchy_; }
+    void set_active(bool active);
+
+    // Unique for the life of the world; Scene::find_by_id tells whether the object still exists.
+    std::uint32_t id() const { return id_; }
+
+    // Made by cloning a template (or a descendant of such a clone).
+    bool is_clone() const { return clone_of_ != nullptr; }
+    const Template* clone_of() const { return clone_of_; }
+
+    SceneObject* parent() const { return parent_; }
+    // Re-parents keeping the world position and rotation; nullptr detaches to the scene root.
+    void set_parent(SceneObject* parent);
+    const std::vector<SceneObject*>& children() const { return children_; }
+    std::size_t child_count() const { return children_.size(); }
+    SceneObject* child(std::size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
+    SceneObject* find_child(std::string_view name) const;
+
+    Vec3 local_position() const { return local_position_; }
+    Quat local_rotation() const { return local_rotation_; }
+    Vec3 local_scale() const { return local_scale_; }
+    void set_local_position(Vec3 p);
+    void set_local_rotation(Quat r);
+    void set_local_scale(Vec3 s);
+
+    Vec3 position() const;
+    Quat rotation() const;
+    // Product of the local scales up the parent chain.
+    Vec3 world_scale() const;
+    void set_position(Vec3 p);
+    void set_rotation(Quat r);
+    // Local rotation times r: a turn about the object's own axes.
+    void rotate(Quat r) { set_local_rotation(local_rotation_ * r); }
+
+    Vec3 forward() const { return rotation() * Vec3{0, 0, 1}; }
+    Vec3 up() const { return rotation() * Vec3{0, 1, 0}; }
+    Vec3 right() const { return rotation() * Vec3{1, 0, 0}; }
+    Vec3 transform_point(Vec3 local) const;
+
+    template <class T>
+    T* get() const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    T* get_in_children() const {
+        if (auto* t = get<T>()) return t;
+        for (auto* ch : children_)
+            if (auto* t = ch->get_in_children<T>()) return t;
+        return nullptr;
+    }
+    template <class T, class... Args>
+    T& add(Args&&... args) {
+        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *owned;
+        attach(std::move(owned));
+        return ref;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // The running game this object lives in.
+    Runtime& runtime() const;
+    engine::World& world() const { return *world_; }
+
+private:
+    friend class engine::World;
+    SceneObject(engine::World& world, std::string name);
+    void attach(std::unique_ptr<Component> c);
+    void transform_changed();
+    void refresh_hierarchy_active();
+
+    engine::World* world_;
+    std::string name_;
+    std::string tag_;
+    bool active_self_ = true;
+    bool active_in_hierarchy_ = false;  // true once the engine has brought the object to life
+    bool live_ = false;                 // built and handed to the engine
+    bool destroyed_ = false;
+    bool survives_loads_ = false;
+    const Template* clone_of_ = nullptr;
+    std::uint32_t id_ = 0;
+    SceneObject* parent_ = nullptr;
+    std::vector<SceneObject*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    Vec3 local_position_{};
+    Quat local_rotation_{};
+    Vec3 local_scale_{1, 1, 1};
+    int collider_count_ = 0;  // own colliders: moving the object tells the physics world
+};
+
+// The scene facility: what scripts and scene content ask of the current scene.
+class Scene {
+public:
+    virtual ~Scene() = default;
+
+    // A new object at the root (or under parent), alive from the end of the current build.
+    virtual SceneObject& create(std::string name, SceneObject* parent = nullptr) = 0;
+    virtual SceneObject& clone(const Template& t, Vec3 position, Quat rotation) = 0;
+    // Destroyed at the end of this frame, or after delay seconds of game time.
+    virtual void destroy(SceneObject& object, float delay = 0) = 0;
+    virtual void keep_across_loads(SceneObject& object) = 0;
+
+    virtual SceneObject* find_with_tag(std::string_view tag) const = 0;
+    virtual SceneObject* find(std::string_view name) const = 0;
+    // The object with that id, or nullptr once it has been destroyed.
+    virtual SceneObject* find_by_id(std::uint32_t id) const = 0;
+
+    // The switch happens on a later frame; the old scene's objects go then.
+    virtual void load_async(std::string name) = 0;
+    virtual const std::string& active_name() const = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,23 @@
+#pragma once
+// What stands on the street of "Town", the templates that are cloned onto it, and the actors
+// riding with the rider.
+
+#include "platform/animation.h"
+#include "platform/runtime.h"
+#include "platform/scene.h"
+#include "scenes/streetlayout.h"
+
+namespace scenes {
+
+const platform::Template& coin_template();
+const platform::Template& enemy_template();
+
+// A pickup or obstacle of the street, a child of its segment at `at` (segment coordinates).
+void build_prop(platform::Runtime& rt, platform::SceneObject& segment, StreetItem::Kind kind, platform::Vec3 at);
+// The pickup and crash rules on the rider's hazard volume, the bow, the effects.
+void build_rider_actors(platform::Runtime& rt, platform::SceneObject& rider, platform::SceneObject& archer,
+                        platform::Animator& horse, platform::Animator& man);
+// The death panel's controls.
+void build_death_panel(platform::Runtime& rt, platform::SceneObject& panel, platform::SceneObject& gameplay);
+
+}  // namespace scenes

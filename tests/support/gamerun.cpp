@@ -1,0 +1,70 @@
+#include "support/gamerun.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "app/launcher.h"
+
+namespace testing_support {
+
+TempDir::TempDir() {
+    static std::atomic<int> counter{0};
+    path_ = std::filesystem::temp_directory_path() /
+            ("hoofshot-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+const nlohmann::json& GameRun::at(double t) const {
+    const auto frame = static_cast<std::int64_t>(std::ceil(t * fps - 1e-6));
+    for (const auto& d : dumps)
+        if (d["frame"].get<std::int64_t>() == frame) return d;
+    ADD_FAILURE() << "no dump at t = " << t;
+    static const nlohmann::json empty = nlohmann::json::object();
+    return empty;
+}
+
+std::vector<std::string> GameRun::log_lines() const {
+    std::vector<std::string> lines;
+    for (const auto& d : dumps)
+        for (const auto& l : d["log"]) lines.push_back(l["text"].get<std::string>());
+    return lines;
+}
+
+GameRun run_game(const std::filesystem::path& prefs, std::vector<std::string> args, const std::string& scenario,
+                 const scenes::TownSettings& town) {
+    std::vector<std::string> argv{"hoofshot", "--headless", "--prefs", prefs.string()};
+    std::filesystem::path script;
+    if (!scenario.empty()) {
+        script = prefs.parent_path() / ("scenario-" + std::to_string(::getpid()) + ".txt");
+        std::ofstream(script) << scenario;
+        argv.push_back("--input");
+        argv.push_back(script.string());
+    }
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<const char*> cargv;
+    for (auto& a : argv) cargv.push_back(a.c_str());
+    std::ostringstream out, err;
+    GameRun r;
+    for (std::size_t i = 0; i + 1 < argv.size(); ++i)
+        if (argv[i] == "--fps") r.fps = std::stoi(argv[i + 1]);
+    r.exit_code = app::run(static_cast<int>(cargv.size()), cargv.data(), out, err, town);
+    r.out = out.str();
+    r.err = err.str();
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line.front() == '{') r.dumps.push_back(nlohmann::json::parse(line));
+    return r;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,45 @@
+#pragma once
+// Runs the game in this process the way the command line does, with its own saved-progress file,
+// and hands back what a player would see: the dumps, the printed lines, the log.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "scenes/town.h"
+
+namespace testing_support {
+
+// A fresh directory for one test's saved progress, removed afterwards.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct GameRun {
+    int exit_code = 0;
+    std::string out, err;
+    std::vector<nlohmann::json> dumps;  // every JSON line of the output, in order
+
+    int fps = 60;
+    // The dump of the frame that clock t falls on (the first frame at or after t), as --dump-at
+    // picks it; fails the test when there is none.
+    const nlohmann::json& at(double t) const;
+    // Every log line of every dump, in order.
+    std::vector<std::string> log_lines() const;
+};
+
+// hoofshot --headless --prefs <prefs> <args...>, with `scenario` as the --input script if given.
+GameRun run_game(const std::filesystem::path& prefs, std::vector<std::string> args, const std::string& scenario = {},
+                 const scenes::TownSettings& town = {});
+
+}  // namespace testing_support
