@@ -82,12 +82,12 @@ void* Component::operator new(std::size_t size) {
 #endif
 }
 
-void Component::operator delete(void* p, std::size_t size) noexcept {
+void Component::operator delete(void* p, [[maybe_unused]] std::size_t size) noexcept {
 #ifdef HOOFSHOT_PLAIN_HEAP
-    ::operator delete(p, size);
+    ::operator delete(p);
 #else
     if (size > kLargest)
-        ::operator delete(p, size);
+        ::operator delete(p);
     else
         pools().give(p, size);
 #endif

@@ -50,6 +50,7 @@ private:
 
 // co_await wait_seconds(s): resume on the first frame whose game time has advanced by s.
 struct wait_seconds {
+    explicit constexpr wait_seconds(double s) : seconds(s) {}
     double seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept {

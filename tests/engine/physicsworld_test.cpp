@@ -124,7 +124,7 @@ struct Rig {
 
 // ---- boxes ----
 
-TEST(WorldBox, PositionPlusScaledCentreAndSizeUpTheParentChain) {
+TEST(PhysicsWorldBox, PositionPlusScaledCentreAndSizeUpTheParentChain) {
     Rig rig;
     SceneObject& root = rig.world.create("root");
     root.set_position({10, 0, 100});
@@ -148,7 +148,7 @@ TEST(WorldBox, PositionPlusScaledCentreAndSizeUpTheParentChain) {
 
 // ---- contact starts ----
 
-TEST(Contacts, TriggerEnterOnceWhileOverlappingAndAgainAfterLeaving) {
+TEST(PhysicsContacts, TriggerEnterOnceWhileOverlappingAndAgainAfterLeaving) {
     Rig rig;
     rig.trigger("coin", {0, 0, 10});
     SceneObject& rider = rig.body("rider", {0, 0, 0});
@@ -160,7 +160,7 @@ TEST(Contacts, TriggerEnterOnceWhileOverlappingAndAgainAfterLeaving) {
     EXPECT_EQ(rig.glide(rider, {0, 0, -0.5f}, 10), in) << "riding back through is a new contact";
 }
 
-TEST(Contacts, TwoSolidsMakeACollisionAndATriggerOnEitherSideATriggerEnter) {
+TEST(PhysicsContacts, TwoSolidsMakeACollisionAndATriggerOnEitherSideATriggerEnter) {
     const struct {
         bool mover_trigger, other_trigger;
         const char* expected;
@@ -178,7 +178,7 @@ TEST(Contacts, TwoSolidsMakeACollisionAndATriggerOnEitherSideATriggerEnter) {
     }
 }
 
-TEST(Contacts, OnlyLayersThatMeetTouch) {
+TEST(PhysicsContacts, OnlyLayersThatMeetTouch) {
     struct Case {
         platform::Layer mover, other;
         std::vector<std::pair<platform::Layer, platform::Layer>> apart;  // set_layers_meet(.., false)
@@ -203,7 +203,7 @@ TEST(Contacts, OnlyLayersThatMeetTouch) {
     EXPECT_TRUE(rig.world.physics().layers_meet(1, 2));
 }
 
-TEST(Contacts, StaticsNeverTouchEachOtherNorCollidersOfTheSameObject) {
+TEST(PhysicsContacts, StaticsNeverTouchEachOtherNorCollidersOfTheSameObject) {
     Rig rig;
     rig.solid("wall", {0, 0, 0});
     rig.trigger("coin", {0, 0, 0});
@@ -212,7 +212,7 @@ TEST(Contacts, StaticsNeverTouchEachOtherNorCollidersOfTheSameObject) {
     EXPECT_EQ(rig.frames(3), Hits{});
 }
 
-TEST(Contacts, AColliderLeavesWhenDisabledOrItsObjectInactiveAndTouchesAgainOnReturn) {
+TEST(PhysicsContacts, AColliderLeavesWhenDisabledOrItsObjectInactiveAndTouchesAgainOnReturn) {
     Rig rig;
     SceneObject& gate = rig.world.create("gate");
     SceneObject& coin = rig.trigger("coin", {0, 0, 0}, {1, 1, 1}, &gate);
@@ -246,7 +246,7 @@ TEST(Contacts, AColliderLeavesWhenDisabledOrItsObjectInactiveAndTouchesAgainOnRe
     EXPECT_EQ(rig.world.physics_world().collider_count(), 1u);
 }
 
-TEST(Contacts, AColliderAddedToALiveObjectUsesTheSizeSetAfterAdding) {
+TEST(PhysicsContacts, AColliderAddedToALiveObjectUsesTheSizeSetAfterAdding) {
     Rig rig;
     SceneObject& pad = rig.world.create("pad");
     pad.set_position({0, 0, 10});
@@ -258,7 +258,7 @@ TEST(Contacts, AColliderAddedToALiveObjectUsesTheSizeSetAfterAdding) {
 
 // ---- moving colliders ----
 
-TEST(Sweep, AFastBoxHitsWhatLiesBetweenTwoStepsButOnlyAlongItsPath) {
+TEST(PhysicsSweep, AFastBoxHitsWhatLiesBetweenTwoStepsButOnlyAlongItsPath) {
     struct Case {
         const char* what;
         Vec3 start, step;
@@ -283,7 +283,7 @@ TEST(Sweep, AFastBoxHitsWhatLiesBetweenTwoStepsButOnlyAlongItsPath) {
     }
 }
 
-TEST(Sweep, APlacedOrReturningBoxDoesNotHitWhatLiesOnTheWay) {
+TEST(PhysicsSweep, APlacedOrReturningBoxDoesNotHitWhatLiesOnTheWay) {
     Rig rig;
     rig.solid("wall", {0, 0, 10}, {20, 20, 1});
     SceneObject& arrow = rig.body("arrow", {0, 0, 0});
@@ -298,7 +298,7 @@ TEST(Sweep, APlacedOrReturningBoxDoesNotHitWhatLiesOnTheWay) {
     EXPECT_EQ(rig.frames(), Hits{});
 }
 
-TEST(Sweep, MoversTravellingTogetherDoNotTouchButMoversMeetingReportOnce) {
+TEST(PhysicsSweep, MoversTravellingTogetherDoNotTouchButMoversMeetingReportOnce) {
     Rig rig;
     SceneObject& first = rig.body("first", {0, 0, 0});
     SceneObject& second = rig.body("second", {0, 0, 1.5f});
@@ -321,7 +321,7 @@ TEST(Sweep, MoversTravellingTogetherDoNotTouchButMoversMeetingReportOnce) {
     EXPECT_EQ(rig.hits, (Hits{"first*second", "second*first"}));
 }
 
-TEST(Contacts, StaticCollidersFollowTheirParentFarAwayAndBack) {
+TEST(PhysicsContacts, StaticCollidersFollowTheirParentFarAwayAndBack) {
     Rig rig;
     SceneObject& segment = rig.world.create("segment");
     for (int i = 0; i < 100; ++i)
@@ -345,7 +345,7 @@ TEST(Contacts, StaticCollidersFollowTheirParentFarAwayAndBack) {
     EXPECT_EQ(rig.step_names(), expected) << "back again is a new contact";
 }
 
-TEST(Contacts, OrderIsByTheMoversJoinOrderThenTheOthersAndAPairOfMoversIsReportedOnce) {
+TEST(PhysicsContacts, OrderIsByTheMoversJoinOrderThenTheOthersAndAPairOfMoversIsReportedOnce) {
     auto run = [] {
         Rig rig;
         rig.trigger("s1", {15, 0, -15});
@@ -382,7 +382,7 @@ struct MoverRig : Rig {
     CharacterMover* mover;
 };
 
-TEST(Mover, StandsOnTheGroundAcrossASeamAndFallsOffItsEnd) {
+TEST(CharacterMoverMove, StandsOnTheGroundAcrossASeamAndFallsOffItsEnd) {
     MoverRig rig;
     rig.solid("ground a", {0, -0.5f, 50}, {10, 1, 100});
     rig.solid("ground b", {0, -0.5f, 125}, {10, 1, 50});  // abuts the first at z 100
@@ -407,7 +407,7 @@ TEST(Mover, StandsOnTheGroundAcrossASeamAndFallsOffItsEnd) {
     EXPECT_LT(rig.rider->position().y, -0.1f);
 }
 
-TEST(Mover, SlidesAlongAWallAndNeverPassesIt) {
+TEST(CharacterMoverMove, SlidesAlongAWallAndNeverPassesIt) {
     struct Case {
         const char* what;
         Vec3 start, wall, wall_size, push;
@@ -443,7 +443,7 @@ TEST(Mover, SlidesAlongAWallAndNeverPassesIt) {
     }
 }
 
-TEST(Mover, OnlySolidsOfOtherObjectsOnLayersThatMeetBlock) {
+TEST(CharacterMoverMove, OnlySolidsOfOtherObjectsOnLayersThatMeetBlock) {
     struct Case {
         const char* what;
         bool trigger;
@@ -474,7 +474,7 @@ TEST(Mover, OnlySolidsOfOtherObjectsOnLayersThatMeetBlock) {
     }
 }
 
-TEST(Mover, AMoveUpStoppedByACeilingIsNotGrounded) {
+TEST(CharacterMoverMove, AMoveUpStoppedByACeilingIsNotGrounded) {
     MoverRig rig;
     rig.solid("ceiling", {0, 3.5f, 0}, {4, 1, 4});  // its underside at y 3, the head at 2.5
     rig.mover->move({0, 1, 0});
@@ -482,7 +482,7 @@ TEST(Mover, AMoveUpStoppedByACeilingIsNotGrounded) {
     EXPECT_NEAR(rig.rider->position().y, 1, 0.01f);
 }
 
-TEST(Mover, ABoxItWasPlacedInsideDoesNotHoldIt) {
+TEST(CharacterMoverMove, ABoxItWasPlacedInsideDoesNotHoldIt) {
     MoverRig rig;
     rig.solid("crate", {0.5f, 1.5f, 0});  // overlaps the rider's right half
     rig.mover->move({2, 0, 0});
@@ -492,7 +492,7 @@ TEST(Mover, ABoxItWasPlacedInsideDoesNotHoldIt) {
     EXPECT_NEAR(rig.rider->position().x, -2, 1e-4f);
 }
 
-TEST(Mover, WithoutAColliderMovesFreely) {
+TEST(CharacterMoverMove, WithoutAColliderMovesFreely) {
     Rig rig;
     rig.solid("ground", {0, -0.5f, 0}, {10, 1, 10});
     SceneObject& o = rig.world.create("ghost");
