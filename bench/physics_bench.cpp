@@ -50,7 +50,7 @@ struct Street {
     static constexpr int kStatics = 20000;
     static constexpr float kLength = 20000;
     NullPrefs prefs;
-    engine::LogSink log{false};
+    engine::LogSink log{nullptr};
     engine::World world{engine::WorldConfig{}, prefs, log};
 };
 
@@ -86,7 +86,7 @@ BENCHMARK(BM_StepThreeMoversAmongTwentyThousand);
 // The rider's move each frame: gravity and forward speed over the flat street.
 void BM_MoverOnFlatGround(benchmark::State& state) {
     NullPrefs prefs;
-    engine::LogSink log{false};
+    engine::LogSink log{nullptr};
     engine::World world{engine::WorldConfig{}, prefs, log};
     for (int i = 0; i < 4; ++i) {
         auto& ground = world.create("ground");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "actors/camerashake.h"
+#include "app/autopilot.h"
 #include "actors/coinrotate.h"
 #include "actors/death.h"
 #include "backends/headless/headlessrunner.h"
@@ -35,6 +36,8 @@ constexpr const char* kUsage = R"(usage: hoofshot [options]
   --input FILE        a scenario script to replay (see docs/scenarios.md)
   --dump-at T         print a JSON dump of the game after the frame at T seconds (repeatable)
   --narrate           print every change of a shown label (at most one line a second each)
+  --autopilot         a simple player rides: it dodges, jumps, shoots and revives with gems
+  --give-up-at S      the autopilot lets go after S seconds of clock and gives up at the next crash
   --help              this text
   --version           the version
 )";
@@ -42,6 +45,8 @@ constexpr const char* kUsage = R"(usage: hoofshot [options]
 struct Options {
     bool headless = false;
     bool narrate = false;
+    bool autopilot = false;
+    double give_up_at = 1e18;
     std::string scene = "Town";
     std::uint64_t seed = 1;
     int fps = 60;
@@ -55,14 +60,6 @@ template <class T>
 bool parse(const std::string& s, T& out) {
     auto r = std::from_chars(s.data(), s.data() + s.size(), out);
     return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
-
-void register_scenes(engine::World& world, const scenes::TownSettings& town) {
-    world.register_scene("Town", [town](platform::Runtime& rt) { scenes::build_town(rt, town); });
-    world.register_scene("Menu", [](platform::Runtime& rt) {
-        rt.log().info("the menu scene is not built yet: the run ends here");
-        rt.app().quit();
-    });
 }
 
 void write_game_sections(engine::JsonWriter& j, engine::World& world, const engine::SqlitePrefsStore& prefs) {
@@ -102,6 +99,14 @@ void write_game_sections(engine::JsonWriter& j, engine::World& world, const engi
 
 }  // namespace
 
+void register_scenes(engine::World& world, const scenes::TownSettings& town) {
+    world.register_scene("Town", [town](platform::Runtime& rt) { scenes::build_town(rt, town); });
+    world.register_scene("Menu", [](platform::Runtime& rt) {
+        rt.log().info("the menu scene is not built yet: the run ends here");
+        rt.app().quit();
+    });
+}
+
 int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err, const scenes::TownSettings& town) {
     Options o;
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -128,6 +133,12 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
             o.headless = true;
         } else if (a == "--narrate") {
             o.narrate = true;
+        } else if (a == "--autopilot") {
+            o.autopilot = true;
+        } else if (a == "--give-up-at") {
+            auto v = value("seconds");
+            if (!v) return 2;
+            if (!parse(*v, o.give_up_at) || o.give_up_at < 0) return bad(*v);
         } else if (a == "--scene") {
             auto v = value("a scene name");
             if (!v) return 2;
@@ -205,8 +216,11 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
         return 2;
     }
     world.load_now(o.scene);
-    headless::HeadlessRunner runner(world, std::move(run), out,
-                                    [&](engine::JsonWriter& j) { write_game_sections(j, world, prefs); });
+    Autopilot autopilot(world, o.give_up_at);
+    headless::HeadlessRunner::Pilot pilot;
+    if (o.autopilot) pilot = [&](double clock) { autopilot.before_frame(clock); };
+    headless::HeadlessRunner runner(
+        world, std::move(run), out, [&](engine::JsonWriter& j) { write_game_sections(j, world, prefs); }, pilot);
     runner.run();
     world.quit();
     return 0;

@@ -6,7 +6,14 @@
 
 #include "scenes/town.h"
 
+namespace engine {
+class World;
+}
+
 namespace app {
+
+// "Town" built from `town`, and "Menu".
+void register_scenes(engine::World& world, const scenes::TownSettings& town);
 
 // `town` is how "Town" is built: the shipped street unless a test lays another.
 int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,

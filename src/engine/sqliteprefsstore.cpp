@@ -76,6 +76,20 @@ sqlite3* open_connection(const fs::path& file, std::string& problem) {
     return db;
 }
 
+// SQLite's integrity report is many lines; the log gets the start of it on one.
+std::string one_line(const std::string& report) {
+    constexpr std::size_t kMax = 160;
+    std::string line;
+    for (const char c : report) {
+        if (line.size() == kMax) return line + "...";
+        if (c == '\n')
+            line += "; ";
+        else
+            line += c;
+    }
+    return line;
+}
+
 // Makes a new, empty database ours, or checks that an existing one is, and that it is whole.
 bool check_format(sqlite3* db, std::string& problem) {
     const auto app = query_int(db, "PRAGMA application_id");
@@ -111,7 +125,7 @@ bool check_format(sqlite3* db, std::string& problem) {
     }
     const auto check = query_text(db, "PRAGMA quick_check");
     if (!check || *check != "ok") {
-        problem = "it is damaged (" + (check ? *check : std::string(sqlite3_errmsg(db))) + ")";
+        problem = "it is damaged: " + one_line(check ? *check : std::string(sqlite3_errmsg(db)));
         return false;
     }
     return true;

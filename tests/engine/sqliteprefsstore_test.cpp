@@ -338,6 +338,17 @@ const BadFile kBadFiles[] = {
          make_store(f, 300);
          fs::resize_file(f, fs::file_size(f) / 2);
      }},
+    {"DamagedFreeList",
+     [](const fs::path& f) {
+         make_store(f, 300);
+         run_sql(f, "DELETE FROM prefs WHERE key LIKE 'key1%';");
+         // The header's first free-list page, pointed past the end of the file: the rows all
+         // read fine, only an integrity check sees it.
+         std::string bytes = read_bytes(f);
+         const std::uint32_t past_end = static_cast<std::uint32_t>(bytes.size() / 4096 + 50);
+         for (int i = 0; i < 4; ++i) bytes[32 + i] = static_cast<char>(past_end >> (24 - 8 * i));
+         write_bytes(f, bytes);
+     }},
     {"ForeignDatabase",
      [](const fs::path& f) {
          run_sql(f, "CREATE TABLE scores(player TEXT, points INTEGER); INSERT INTO scores VALUES('ann', 10);");

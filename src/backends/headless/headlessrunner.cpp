@@ -11,8 +11,13 @@ namespace headless {
 
 using platform::SceneObject;
 
-HeadlessRunner::HeadlessRunner(engine::World& world, RunOptions options, std::ostream& out, DumpSections sections)
-    : world_(world), options_(std::move(options)), out_(out), sections_(std::move(sections)) {}
+HeadlessRunner::HeadlessRunner(engine::World& world, RunOptions options, std::ostream& out, DumpSections sections,
+                               Pilot pilot)
+    : world_(world),
+      options_(std::move(options)),
+      out_(out),
+      sections_(std::move(sections)),
+      pilot_(std::move(pilot)) {}
 
 std::int64_t HeadlessRunner::run() {
     const double step = 1.0 / options_.fps;
@@ -37,6 +42,7 @@ std::int64_t HeadlessRunner::run() {
                 apply(c);
         }
         if (quit) break;
+        if (pilot_) pilot_(static_cast<double>(n) / options_.fps);
         bool running = world_.frame(step);
         for (auto f : dump_frames)
             if (f == n) dump_after = true;

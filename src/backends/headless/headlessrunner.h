@@ -27,8 +27,12 @@ class HeadlessRunner {
 public:
     // Writes the game's own sections of a dump (prefs, run-wide values and the like).
     using DumpSections = std::function<void(engine::JsonWriter&)>;
+    // Plays instead of a person: called before every frame with the clock, after the scenario's
+    // commands for that frame.
+    using Pilot = std::function<void(double clock)>;
 
-    HeadlessRunner(engine::World& world, RunOptions options, std::ostream& out, DumpSections sections = {});
+    HeadlessRunner(engine::World& world, RunOptions options, std::ostream& out, DumpSections sections = {},
+                   Pilot pilot = {});
     // Runs to the end; returns how many frames ran.
     std::int64_t run();
     // One JSON object describing the world now.
@@ -43,6 +47,7 @@ private:
     RunOptions options_;
     std::ostream& out_;
     DumpSections sections_;
+    Pilot pilot_;
     struct Told {
         std::string text;     // what the label shows now
         std::string told;     // what was printed last

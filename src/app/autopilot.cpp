@@ -1,0 +1,110 @@
+#include "app/autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/world.h"
+#include "platform/physics.h"
+#include "platform/prefs.h"
+#include "platform/ui.h"
+#include "run/horsecontroller.h"
+#include "scenes/townlayers.h"
+
+namespace app {
+
+namespace {
+
+// What the rider's hazard volume can meet without harm.
+bool harmless(const std::string& tag) {
+    return tag == "coin" || tag == "gem" || tag == "magnet" || tag == "current" || tag == "quad";
+}
+
+struct Threat {
+    float ahead;  // distance along the street from the rider's front
+    bool low;     // low enough to jump
+    bool enemy;
+};
+
+void press(engine::World& world, const char* name) {
+    if (auto* o = world.find(name))
+        if (auto* b = o->get<platform::Button>(); b && b->interactable) b->click();
+}
+
+}  // namespace
+
+void Autopilot::before_frame(double clock) {
+    answer_death_panel(clock);
+    if (clock < hands_off_) steer(clock);
+}
+
+void Autopilot::answer_death_panel(double clock) {
+    if (!world_.find("deathpanel")) {
+        panel_seen_ = -1;
+        return;
+    }
+    if (panel_seen_ < 0) panel_seen_ = clock;
+    if (clock - panel_seen_ < 0.5) return;  // as a person would: look first
+    if (clock < hands_off_ && world_.prefs().get_int("totalgems") > 0)
+        press(world_, "gemrevive");
+    else
+        press(world_, "giveup");
+    panel_seen_ = clock;
+}
+
+void Autopilot::steer(double clock) {
+    auto* rider_obj = world_.find_with_tag("Player");
+    if (!rider_obj) return;
+    auto* hc = rider_obj->get<horsecontroller>();
+    if (!hc || !hc->enabled()) return;
+    const platform::Vec3 at = rider_obj->position();
+    const float speed = std::max(1.0f, horsecontroller::speed) * 10;
+    const float reach = std::max(40.0f, speed * 1.2f);
+
+    // The nearest threat in each lane.
+    Threat nearest[3];
+    for (auto& t : nearest) t = {std::numeric_limits<float>::infinity(), false, false};
+    for (auto* o : world_.objects()) {
+        if (!o->active_in_hierarchy()) continue;
+        auto* c = o->get<platform::Collider>();
+        if (!c || !c->enabled()) continue;
+        const bool enemy = c->layer == scenes::layers::enemy;
+        if (!enemy && (c->layer != scenes::layers::street || harmless(o->tag()))) continue;
+        const platform::Vec3 p = o->position();
+        const float ahead = p.z - at.z - 2;
+        if (ahead < -3 || ahead > reach) continue;
+        const int lane = static_cast<int>(std::lround(p.x / 6));
+        if (lane < -1 || lane > 1) continue;
+        Threat& n = nearest[lane + 1];
+        if (ahead < n.ahead) n = {ahead, !enemy && c->size.y * o->world_scale().y < 1, enemy};
+    }
+
+    const int lane = hc->lane();
+    const Threat& mine = nearest[lane + 1];
+    if (mine.enemy && mine.ahead > 30 && mine.ahead < 160 && clock >= next_shot_) {
+        world_.input_state().queue_swipe(platform::SwipeDirection::Down);
+        next_shot_ = clock + 1.0;
+    }
+    if (clock < next_move_) return;
+    const float danger = speed * 0.9f;  // about the time a lane change takes to clear an obstacle
+    if (mine.ahead > danger) return;
+    if (mine.low && mine.ahead < speed * 0.2f + 1 && hc->controller && hc->controller->grounded()) {
+        world_.input_state().queue_swipe(platform::SwipeDirection::Up);
+        next_move_ = clock + 0.3;
+        return;
+    }
+    int best = lane;
+    float best_room = mine.ahead;
+    for (int l : {lane - 1, lane + 1}) {
+        if (l < -1 || l > 1) continue;
+        if (nearest[l + 1].ahead > best_room) {
+            best = l;
+            best_room = nearest[l + 1].ahead;
+        }
+    }
+    if (best == lane) return;
+    world_.input_state().queue_swipe(best < lane ? platform::SwipeDirection::Left : platform::SwipeDirection::Right);
+    next_move_ = clock + 0.2;
+}
+
+}  // namespace app
