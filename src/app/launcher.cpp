@@ -196,9 +196,10 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
         run.commands = std::move(*commands);
     }
     if (!o.headless) {
-        // There is no window yet: a plain launch watches a headless run.
-        err << "hoofshot: no window yet; running headless and narrating\n";
+        // There is no window yet: a plain launch watches the autopilot ride a headless run.
+        err << "hoofshot: no window yet; watching the autopilot ride headless\n";
         run.narrate = true;
+        o.autopilot = true;
         if (!o.seconds) run.seconds = 60;
     }
     run.narrate = run.narrate || o.narrate;

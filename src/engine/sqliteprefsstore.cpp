@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -321,9 +322,9 @@ std::string SqlitePrefsStore::get_string(std::string_view key, std::string_view 
 bool SqlitePrefsStore::has_key(std::string_view key) const { return values_.find(key) != values_.end(); }
 
 void SqlitePrefsStore::set_int(std::string_view key, std::int32_t value) {
-    auto it = values_.lower_bound(key);
-    if (it == values_.end() || it->first != key)
-        it = values_.emplace_hint(it, std::string(key), Value{});
+    auto it = values_.find(key);
+    if (it == values_.end())
+        it = values_.emplace(std::string(key), Value{}).first;
     else if (it->second.is_int && it->second.int_value == value && unsaved_.empty())
         return;
     it->second = Value{true, value, {}};
@@ -331,9 +332,9 @@ void SqlitePrefsStore::set_int(std::string_view key, std::int32_t value) {
 }
 
 void SqlitePrefsStore::set_string(std::string_view key, std::string_view value) {
-    auto it = values_.lower_bound(key);
-    if (it == values_.end() || it->first != key)
-        it = values_.emplace_hint(it, std::string(key), Value{});
+    auto it = values_.find(key);
+    if (it == values_.end())
+        it = values_.emplace(std::string(key), Value{}).first;
     else if (!it->second.is_int && it->second.text_value == value && unsaved_.empty())
         return;
     it->second.is_int = false;
@@ -346,6 +347,7 @@ std::vector<SqlitePrefsStore::Entry> SqlitePrefsStore::entries() const {
     std::vector<Entry> out;
     out.reserve(values_.size());
     for (const auto& [key, v] : values_) out.push_back({key, v.is_int, v.int_value, v.text_value});
+    std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
     return out;
 }
 

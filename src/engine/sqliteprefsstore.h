@@ -14,13 +14,15 @@
 //
 // All members are for one thread, the game's.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <map>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/log.h"
@@ -67,7 +69,12 @@ private:
         std::int32_t int_value = 0;
         std::string text_value;
     };
-    using Values = std::map<std::string, Value, std::less<>>;
+    // Looked up by string_view without building a std::string.
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
+    };
+    using Values = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
     class Checkpointer;
 
     // Opens and checks file_; on failure `problem` says why and `loaded` keeps any rows read.

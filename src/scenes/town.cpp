@@ -168,7 +168,7 @@ void build_town(platform::Runtime& rt, const TownSettings& settings) {
     SceneObject& deathcam = camera(s, &rider, "deathcam", {8, 4, 6}, 10);
     deathcam.set_local_rotation(platform::Quat::euler(10, -120, 0));
     deathcam.set_active(false);
-    build_rider_actors(rt, rider, man_obj, horse, man);
+    death& rules = build_rider_actors(rt, rider, man_obj, horse, man);
 
     // The screen.
     SceneObject& canvas = s.create("Canvas");
@@ -303,7 +303,7 @@ void build_town(platform::Runtime& rt, const TownSettings& settings) {
     button(s, finaldeath, "finalrestart", {760, 650, 190, 100}, "Again").on_click<&gamemanager::clickonrestart>(gm);
     button(s, finaldeath, "finalmenu", {970, 650, 190, 100}, "Menu").on_click<&gamemanager::MainMenu>(gm);
 
-    build_death_panel(rt, deathpanel, gameplay);
+    build_death_panel(rt, deathpanel, gameplay, rules);
 }
 
 }  // namespace scenes

@@ -1,5 +1,10 @@
 #include "scenes/townprops.h"
 
+#include "actors/archerbow.h"
+#include "actors/arrowscript.h"
+#include "actors/coinrotate.h"
+#include "actors/enemyscript.h"
+#include "actors/panelslide.h"
 #include "platform/audio.h"
 #include "platform/physics.h"
 #include "platform/render.h"
@@ -37,6 +42,13 @@ SceneObject& child(SceneObject& parent, const char* name, Vec3 at = {}) {
     return o;
 }
 
+const platform::AudioClip kCoinClip{"coin"};
+const platform::AudioClip kPickClip{"pickable2"};
+const platform::AudioClip kDeathClip{"deathsound"};
+const platform::AudioClip kEnemyDeathClip{"enemydeath"};
+
+const platform::Template& blood_template();
+
 }  // namespace
 
 const platform::Template& coin_template() {
@@ -44,6 +56,7 @@ const platform::Template& coin_template() {
                                           coin.set_tag("coin");
                                           box(coin, {1.2f, 1.2f, 1.2f}, {}, layers::street, true);
                                           mesh(coin, "coin", {1, 1, 0.2f}, {1, 0.84f, 0.1f});
+                                          coin.add<coinrotate>();
                                       }};
     return t;
 }
@@ -59,8 +72,17 @@ const platform::Template& enemy_template() {
                                           body.set_active(false);
                                           mesh(child(enemy, "sword", {0.8f, 1.6f, 0}), "sword", {0.1f, 1.4f, 0.1f},
                                                {0.8f, 0.8f, 0.9f});
-                                          child(enemy, "bloodpoint", {0, 1.5f, 0});
-                                          child(enemy, "animpic", {0, 4, 0}).set_active(false);
+                                          SceneObject& bloodpoint = child(enemy, "bloodpoint", {0, 1.5f, 0});
+                                          SceneObject& animpic = child(enemy, "animpic", {0, 4, 0});
+                                          mesh(animpic, "coins20", {1, 1, 0.1f}, {1, 0.84f, 0.1f});
+                                          animpic.set_active(false);
+                                          auto& e = enemy.add<enemyscript>();
+                                          e.child = &body;
+                                          e.sword = enemy.find_child("sword");
+                                          e.blood = &blood_template();
+                                          e.bloodpoint = &bloodpoint;
+                                          e.deathsounds = {&kEnemyDeathClip};
+                                          e.animpic = &animpic;
                                       }};
     return t;
 }
@@ -119,14 +141,103 @@ void build_prop(platform::Runtime& rt, SceneObject& segment, StreetItem::Kind ki
     }
 }
 
-void build_rider_actors(platform::Runtime& rt, SceneObject& rider, SceneObject& /*archer*/, platform::Animator& /*horse*/,
-                        platform::Animator& /*man*/) {
+namespace {
+
+const platform::Template& arrow_template() {
+    // Stored pointing its tip (local down) along the street.
+    static const platform::Template t{"arrow",
+                                      [](SceneObject& arrow) {
+                                          arrow.set_tag("arrow");
+                                          arrow.add<platform::Body>();
+                                          box(arrow, {0.4f, 0.4f, 1.5f}, {}, layers::arrow, false);
+                                          mesh(arrow, "arrow", {0.08f, 1.4f, 0.08f}, {0.9f, 0.8f, 0.6f});
+                                          arrow.add<arrowscript>();
+                                      },
+                                      platform::Quat::euler(-90, 0, 0)};
+    return t;
+}
+
+const platform::Template& sparkle_template() {
+    static const platform::Template t{"coinpickparticle", [](SceneObject& fx) {
+                                          mesh(fx, "sparkle", {0.6f, 0.6f, 0.6f}, {1, 0.95f, 0.5f});
+                                      }};
+    return t;
+}
+
+const platform::Template& blood_template() {
+    static const platform::Template t{"blood", [](SceneObject& fx) {
+                                          mesh(fx, "blood", {0.8f, 0.05f, 0.8f}, {0.6f, 0, 0});
+                                      }};
+    return t;
+}
+
+}  // namespace
+
+death& build_rider_actors(platform::Runtime& rt, SceneObject& rider, SceneObject& archer, platform::Animator& horse,
+                          platform::Animator& man) {
     auto& s = rt.scene();
+    // The bow on the archer: its arrow leaves from the shooting clip's events.
+    SceneObject& bow_obj = child(archer, "bow", {0.4f, 0.3f, 0.5f});
+    auto& bow = bow_obj.add<archerbow>();
+    SceneObject& dummy = child(bow_obj, "arrowdummy");
+    mesh(dummy, "arrow", {0.08f, 0.08f, 1.2f}, {0.9f, 0.8f, 0.6f});
+    dummy.set_active(false);
+    bow.arrowdummy = &dummy;
+    bow.arrowinspos = &child(bow_obj, "arrowinspos", {0, 0, 1.5f});
+    bow.arrowprefab = &arrow_template();
+    man.bind_event<&archerbow::showarrow>(bow);
+    man.bind_event<&archerbow::instantiatearrow>(bow);
+    man.bind_event<&archerbow::hidearrow>(bow);
+
+    SceneObject& boost_fx = child(rider, "boostparticel", {0, 1.5f, -2});
+    mesh(boost_fx, "trail", {2, 2, 4}, {0.3f, 0.5f, 1});
+    boost_fx.set_active(false);
+    SceneObject& shield_fx = child(rider, "sheildparticle", {0, 1.5f, 0});
+    mesh(shield_fx, "shield", {3, 3.5f, 4.5f}, {0.5f, 0.9f, 1});
+    shield_fx.set_active(false);
+
+    // The hazard volume: a trigger of its own layer, moving with the rider.
     SceneObject& hazard = s.create("hazard", &rider);
     hazard.add<platform::Body>();
     box(hazard, {1.6f, 2.6f, 3.6f}, {0, 1.5f, 0}, layers::hazard, true);
+    auto& pickup_sound = hazard.add<platform::AudioSource>();
+    auto& rules = hazard.add<death>();
+    rules.sound = &pickup_sound;
+    rules.coinclip = &kCoinClip;
+    rules.pickable2 = &kPickClip;
+    rules.coinpickparticle = &sparkle_template();
+    rules.coinpickpos = &child(rider, "coinpickpos", {0, 2, 2});
+    rules.boostparticel = &boost_fx;
+    rules.sheildparticle = &shield_fx;
+    rules.running = rider.get<platform::AudioSource>();
+    rules.deathsound = &kDeathClip;
+    rules.horse = &horse;
+    rules.ArcherAnim = &man;
+    return rules;
 }
 
-void build_death_panel(platform::Runtime& /*rt*/, SceneObject& /*panel*/, SceneObject& /*gameplay*/) {}
+void build_death_panel(platform::Runtime& rt, SceneObject& panel, SceneObject& gameplay, death& rules) {
+    auto& s = rt.scene();
+    rules.deathpanel = &panel;
+    rules.gameplay = &gameplay;
+    auto& backdrop = panel.add<platform::Image>();
+    backdrop.rect = {560, 200, 800, 680};
+    backdrop.sprite = "deathpanel";
+    auto& slide = panel.add<panelslide>();
+    slide.panel = &backdrop;
+    slide.target = &rules;
+    auto make_button = [&](const char* name, platform::Rect rect, const char* text) -> platform::Button& {
+        SceneObject& o = s.create(name, &panel);
+        auto& b = o.add<platform::Button>();
+        b.rect = rect;
+        auto& t = s.create(std::string(name) + "label", &o).add<platform::Text>();
+        t.text = text;
+        t.rect = rect;
+        return b;
+    };
+    make_button("gemrevive", {620, 420, 330, 120}, "Revive: 1 gem").on_click<&death::clickonreward>(rules);
+    make_button("advertrevive", {970, 420, 330, 120}, "Revive: watch").on_click<&death::ShowRewardedAd>(rules);
+    make_button("giveup", {760, 600, 400, 110}, "No thanks").on_click<&death::gameover>(rules);
+}
 
 }  // namespace scenes

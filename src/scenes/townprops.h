@@ -2,6 +2,7 @@
 // What stands on the street of "Town", the templates that are cloned onto it, and the actors
 // riding with the rider.
 
+#include "actors/death.h"
 #include "platform/animation.h"
 #include "platform/runtime.h"
 #include "platform/scene.h"
@@ -14,10 +15,12 @@ const platform::Template& enemy_template();
 
 // A pickup or obstacle of the street, a child of its segment at `at` (segment coordinates).
 void build_prop(platform::Runtime& rt, platform::SceneObject& segment, StreetItem::Kind kind, platform::Vec3 at);
-// The pickup and crash rules on the rider's hazard volume, the bow, the effects.
-void build_rider_actors(platform::Runtime& rt, platform::SceneObject& rider, platform::SceneObject& archer,
-                        platform::Animator& horse, platform::Animator& man);
-// The death panel's controls.
-void build_death_panel(platform::Runtime& rt, platform::SceneObject& panel, platform::SceneObject& gameplay);
+// The pickup and crash rules on the rider's hazard volume, the bow and the effects; returns the
+// rules, for the death panel.
+death& build_rider_actors(platform::Runtime& rt, platform::SceneObject& rider, platform::SceneObject& archer,
+                          platform::Animator& horse, platform::Animator& man);
+// The death panel's controls, bound to the rules.
+void build_death_panel(platform::Runtime& rt, platform::SceneObject& panel, platform::SceneObject& gameplay,
+                       death& rules);
 
 }  // namespace scenes

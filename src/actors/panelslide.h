@@ -1,0 +1,23 @@
+#pragma once
+// Slides the death panel in from the right whenever it is shown, in unscaled time, and once it
+// has arrived pauses the game under it through the death object's showbanner.
+
+#include "platform/behaviour.h"
+#include "platform/ui.h"
+
+class death;
+
+class panelslide : public platform::Behaviour {
+public:
+    platform::Widget* panel = nullptr;  // the panel's backdrop, whose rect moves
+    death* target = nullptr;
+    float seconds = 0.5f;  // length of the slide
+    float restx = 560;     // where the panel comes to rest
+
+private:
+    void on_enable() override;
+    void on_frame() override;
+
+    float elapsed_ = 0;
+    bool arrived_ = true;
+};
