@@ -6,9 +6,9 @@
 
 class archerbow : public platform::Behaviour {
 public:
-    platform::SceneObject* arrowdummy = nullptr;       // the arrow shown on the string
+    platform::SceneObject* arrowdummy = nullptr;      // the arrow shown on the string
     const platform::Template* arrowprefab = nullptr;  // the flying arrow (arrowscript, collider, tag "arrow")
-    platform::SceneObject* arrowinspos = nullptr;      // where the flying arrow appears
+    platform::SceneObject* arrowinspos = nullptr;     // where the flying arrow appears
 
     void showarrow();
     void hidearrow();

@@ -79,7 +79,8 @@ void death::on_trigger_enter(SceneObject& other) {
 void death::collect_coin(SceneObject& coin) {
     play(coinclip);
     if (coinpickparticle && coinpickpos) {
-        SceneObject& effect = scene().clone(*coinpickparticle, coinpickpos->position(), coinpickpos->rotation());
+        SceneObject& effect =
+            scene().clone(*coinpickparticle, coinpickpos->position(), coinpickpos->rotation());
         scene().destroy(effect, 1.0f);
     }
     add_to_key(prefs(), keys::totalcoins, 1);

@@ -20,7 +20,7 @@ public:
     const platform::Template* blood = nullptr;
     platform::SceneObject* bloodpoint = nullptr;
     std::vector<const platform::AudioClip*> deathsounds;  // only the first is played
-    platform::SceneObject* animpic = nullptr;               // the reward picture shown at the kill
+    platform::SceneObject* animpic = nullptr;             // the reward picture shown at the kill
 
 private:
     void on_first_frame() override;

@@ -18,7 +18,7 @@ private:
     void on_first_frame() override;
     void on_after_frame() override;
 
-    std::vector<std::uint32_t> children;  // ids: a target point is gone once it is destroyed
+    std::vector<std::uint32_t> children;     // ids: a target point is gone once it is destroyed
     platform::SceneObject* focus = nullptr;  // this frame's target point
     int targetindex = 0;
 };

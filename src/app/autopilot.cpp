@@ -81,9 +81,14 @@ void Autopilot::steer(double clock) {
 
     const int lane = hc->lane();
     const Threat& mine = nearest[lane + 1];
-    if (mine.enemy && mine.ahead > 30 && mine.ahead < 160 && clock >= next_shot_) {
+    // An arrow leaves the bow about 0.45 s after the swipe and drops about 4 units in its first
+    // second: shoot when the enemy will be close enough not to be flown under, then hold the lane
+    // until the arrow is away.
+    const float release = 0.45f * speed;
+    if (mine.enemy && mine.ahead > release + 30 && mine.ahead < release + 100 && clock >= next_shot_) {
         world_.input_state().queue_swipe(platform::SwipeDirection::Down);
         next_shot_ = clock + 1.0;
+        next_move_ = std::max(next_move_, clock + 0.55);
     }
     if (clock < next_move_) return;
     const float danger = speed * 0.9f;  // about the time a lane change takes to clear an obstacle
@@ -93,16 +98,15 @@ void Autopilot::steer(double clock) {
         next_move_ = clock + 0.3;
         return;
     }
+    // Head for the lane with the most room, one lane at a time, through a lane that is clear for
+    // long enough to cross.
     int best = lane;
-    float best_room = mine.ahead;
-    for (int l : {lane - 1, lane + 1}) {
-        if (l < -1 || l > 1) continue;
-        if (nearest[l + 1].ahead > best_room) {
-            best = l;
-            best_room = nearest[l + 1].ahead;
-        }
-    }
+    for (int l = -1; l <= 1; ++l)
+        if (nearest[l + 1].ahead > nearest[best + 1].ahead + 1) best = l;
     if (best == lane) return;
+    const int step = best < lane ? -1 : 1;
+    if (nearest[lane + step + 1].ahead < 6) return;
+    best = lane + step;
     world_.input_state().queue_swipe(best < lane ? platform::SwipeDirection::Left : platform::SwipeDirection::Right);
     next_move_ = clock + 0.2;
 }

@@ -34,6 +34,9 @@ void horsecontroller::on_first_frame() {
     if (horse) horse->set_float("horse", speed);
     time().set_keep_awake(true);
     xaxis = 0;  // the rider slides to the middle lane from wherever it was placed
+    // The lane index follows: a swipe in the frame between enabling and this call would otherwise
+    // leave the index on a side lane while the rider rides the middle.
+    playerPosInt = 0;
     invoke<&horsecontroller::getcontroller>(0.5f);
 }
 

@@ -1,11 +1,10 @@
 #include "support/gamerun.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <unistd.h>
 
 #include "app/launcher.h"
@@ -29,9 +28,8 @@ const nlohmann::json& GameRun::at(double t) const {
     const auto frame = static_cast<std::int64_t>(std::ceil(t * fps - 1e-6));
     for (const auto& d : dumps)
         if (d["frame"].get<std::int64_t>() == frame) return d;
-    ADD_FAILURE() << "no dump at t = " << t;
-    static const nlohmann::json empty = nlohmann::json::object();
-    return empty;
+    // Thrown rather than failed softly: reading fields of a missing dump would only cascade.
+    throw std::runtime_error("no dump at t = " + std::to_string(t));
 }
 
 std::vector<std::string> GameRun::log_lines() const {

@@ -32,7 +32,7 @@ struct GameRun {
 
     int fps = 60;
     // The dump of the frame that clock t falls on (the first frame at or after t), as --dump-at
-    // picks it; fails the test when there is none.
+    // picks it; throws (failing the test) when there is none.
     const nlohmann::json& at(double t) const;
     // Every log line of every dump, in order.
     std::vector<std::string> log_lines() const;

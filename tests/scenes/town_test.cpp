@@ -1,0 +1,175 @@
+// Whole runs of "Town" through the headless runner: death and the final panel, revive, the coin
+// meter's payout, the autopilot's ten minutes, and a street that can always be ridden through.
+
+#include <gtest/gtest.h>
+
+#include <iomanip>
+#include <sstream>
+
+#include "scenes/streetlayout.h"
+#include "support/gamerun.h"
+
+namespace {
+
+using K = scenes::StreetItem::Kind;
+using testing_support::GameRun;
+using testing_support::run_game;
+using testing_support::TempDir;
+
+bool is_active(const nlohmann::json& dump, const std::string& name) {
+    for (const auto& n : dump["active"])
+        if (n == name) return true;
+    return false;
+}
+
+std::string dumps_every(double step, double from, double to) {
+    std::ostringstream s;
+    s << std::setprecision(12);
+    for (double t = from; t <= to + 1e-9; t += step) s << t << " dump\n";
+    return s.str();
+}
+
+// Every segment carries the same items.
+scenes::TownSettings street_of(std::vector<scenes::StreetItem> items) {
+    scenes::TownSettings t;
+    for (auto& seg : t.street.segments) seg = items;
+    return t;
+}
+
+// The first dump at or after `from` in which `name` is active, or nullptr.
+const nlohmann::json* first_active(const GameRun& r, const std::string& name, double from = 0) {
+    for (const auto& d : r.dumps)
+        if (d["t"].get<double>() >= from && is_active(d, name)) return &d;
+    return nullptr;
+}
+
+TEST(Town, GivingUpRunsTheDeathSequenceOnceAndShowsTheFinalPanelFiveSecondsLater) {
+    TempDir dir;
+    // A barrier across the middle lane: the rider, riding straight, meets it.
+    auto town = street_of({{K::Block, 0, 60}});
+    auto r = run_game(dir.path() / "prefs.sqlite3", {"--seconds", "20"}, dumps_every(1.0 / 60, 3, 14), town);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto* dead = first_active(r, "deathpanel");
+    ASSERT_NE(dead, nullptr);
+    EXPECT_TRUE((*dead)["run"]["boostt"].get<bool>());
+    EXPECT_EQ((*dead)["animators"]["man"]["death"], 1);
+    EXPECT_FALSE(is_active(*dead, "gameplay"));
+
+    // Give up once the panel has slid in and paused the game under it.
+    const double shown = (*dead)["t"].get<double>() + 1;
+    std::ostringstream script;
+    script << std::setprecision(12) << shown << " click giveup\n" << dumps_every(1.0 / 60, shown - 1, shown + 6);
+    auto end = run_game(dir.path() / "prefs2.sqlite3", {"--seconds", std::to_string(shown + 7)}, script.str(), town);
+    ASSERT_EQ(end.exit_code, 0) << end.err;
+    EXPECT_EQ(end.at(shown - 0.5)["timescale"], 0);  // showbanner paused the game
+    const auto& after = end.at(shown + 0.05);
+    EXPECT_EQ(after["timescale"], 1);
+    EXPECT_TRUE(after["run"]["scorepause"].get<bool>());
+    EXPECT_FALSE(after["run"]["bound"].get<bool>());  // the rider took it and ran the sequence
+    EXPECT_TRUE(is_active(after, "deathcam"));
+    EXPECT_FALSE(is_active(after, "gameplaycamera"));
+    EXPECT_FALSE(is_active(after, "deathpanel"));
+    EXPECT_EQ(after["run"]["speed"], 0);
+
+    const auto* final_panel = first_active(end, "finaldeath");
+    ASSERT_NE(final_panel, nullptr);
+    EXPECT_NEAR((*final_panel)["t"].get<double>() - shown, 5, 0.05);
+    const auto& f = *final_panel;
+    const int score = f["run"]["score"];
+    EXPECT_EQ(f["labels"]["distance"], std::to_string(score));
+    EXPECT_EQ(f["labels"]["coins"], std::to_string(f["prefs"].value("totalcoins", 0)));
+    EXPECT_EQ(f["prefs"]["heighestscore"], score);
+    EXPECT_EQ(f["labels"]["highestdistance"], std::to_string(score));
+    int here_we_go = 0;
+    for (const auto& line : end.log_lines()) here_we_go += line == "here we go";
+    EXPECT_EQ(here_we_go, 1);
+}
+
+TEST(Town, GemReviveRunsOnAtThreeAndAHalfUnderTheShield) {
+    TempDir dir;
+    auto town = street_of({{K::Block, 0, 60}});
+    town.minSpeed = 0;
+    // Crash at about 4 s; revive with a gem as soon as the panel shows.
+    std::string script = "4.5 click gemrevive\n" + dumps_every(1.0 / 60, 4.4, 8.5);
+    auto r = run_game(dir.path() / "prefs.sqlite3", {"--seconds", "9"}, script, town);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto& revived = r.at(4.5);
+    EXPECT_EQ(revived["prefs"]["totalgems"], 2);
+    EXPECT_EQ(revived["run"]["speed"], 3.5);
+    EXPECT_TRUE(revived["run"]["boostt"].get<bool>());
+    EXPECT_TRUE(is_active(revived, "sheildparticle"));
+    EXPECT_TRUE(is_active(revived, "gameplay"));
+    // "sheildtime" is 0: protected for 3 s, then the shield goes.
+    EXPECT_TRUE(r.at(7.45)["run"]["boostt"].get<bool>());
+    EXPECT_FALSE(r.at(7.55)["run"]["boostt"].get<bool>());
+    EXPECT_FALSE(is_active(r.at(7.55), "sheildparticle"));
+}
+
+TEST(Town, TheFiftySecondCoinStartsAPayoutThatGoesOnWhilePaused) {
+    TempDir dir;
+    // 52 coins in the middle lane, then nothing: fill 1.0199996 after 51, the 52nd starts the payout.
+    auto town = street_of({{K::Coins, 0, 30, 52, 1.5f}});
+    std::string script = dumps_every(1.0 / 60, 3, 6) + "6 click pausebutton\n" + dumps_every(0.5, 6.5, 16);
+    auto r = run_game(dir.path() / "prefs.sqlite3", {"--seconds", "16"}, script, town);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const nlohmann::json* started = nullptr;
+    for (const auto& d : r.dumps)
+        if (d["run"]["coinboost"].get<bool>()) {
+            started = &d;
+            break;
+        }
+    ASSERT_NE(started, nullptr);
+    EXPECT_EQ((*started)["prefs"]["totalcoins"], 52);
+    EXPECT_FLOAT_EQ((*started)["run"]["fillamount"].get<float>(), 1.0199996f);
+    EXPECT_TRUE(is_active(r.at(6.5), "pausepanel"));
+    // Paid by rendered frames, paused or not: 52 more coins, one every 8th frame, then it stops.
+    const auto& done = r.at(16);
+    EXPECT_EQ(done["prefs"]["totalcoins"], 104);
+    EXPECT_FALSE(done["run"]["coinboost"].get<bool>());
+    EXPECT_FALSE(is_active(done, "coinboost"));
+    EXPECT_LE(done["run"]["fillamount"].get<double>(), 0);
+}
+
+TEST(Town, TheAutopilotRidesTenMinutesAndEndsInTheFinalPanel) {
+    TempDir dir;
+    auto r = run_game(dir.path() / "prefs.sqlite3",
+                      {"--seconds", "600", "--autopilot", "--give-up-at", "560", "--dump-at", "300", "--dump-at", "600"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto& mid = r.at(300);
+    EXPECT_GT(mid["run"]["score"].get<int>(), 1000);
+    const auto& end = r.at(600);
+    ASSERT_TRUE(is_active(end, "finaldeath")) << end["labels"];
+    const int score = end["run"]["score"];
+    EXPECT_EQ(end["labels"]["distance"], std::to_string(score));
+    // The coins label is the balance when the run ended; a coin-meter payout may still add to it.
+    const int shown = std::stoi(end["labels"]["coins"].get<std::string>());
+    const int saved = end["prefs"]["totalcoins"];
+    EXPECT_LE(shown, saved);
+    EXPECT_LE(saved - shown, 52);
+    EXPECT_EQ(end["labels"]["highestdistance"], std::to_string(end["prefs"]["heighestscore"].get<int>()));
+    EXPECT_EQ(end["prefs"]["heighestscore"], score);
+    EXPECT_GT(end["counts"].value("blood", 0), 0);  // it shot enemies on the way
+}
+
+// Each segment of the shipped street, alone, at the slowest speed (after a revive) and the
+// fastest: the autopilot gets through twice without a crash.
+class PassableSegment : public testing::TestWithParam<std::tuple<int, float>> {};
+
+TEST_P(PassableSegment, TheAutopilotRidesThroughWithoutACrash) {
+    const auto [segment, speed] = GetParam();
+    auto town = street_of(scenes::town_street().segments[segment]);
+    town.horsespeed = town.minSpeed = town.maxSpeed = speed;
+    const double seconds = 3.5 + 2.5 * town.street.segment_length / (10 * speed);
+    TempDir dir;
+    auto r = run_game(dir.path() / "prefs.sqlite3",
+                      {"--seconds", std::to_string(seconds), "--autopilot", "--give-up-at", "100000"},
+                      dumps_every(0.25, 0, seconds), town);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    for (const auto& d : r.dumps) ASSERT_FALSE(is_active(d, "deathpanel")) << "crashed at t = " << d["t"];
+    EXPECT_GT(r.dumps.back()["player"]["z"].get<double>(), 2 * town.street.segment_length);
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySegmentAtBothEnds, PassableSegment,
+                         testing::Combine(testing::Values(0, 1, 2, 3), testing::Values(3.5f, 8.0f)));
+
+}  // namespace
