@@ -22,9 +22,9 @@ using platform::Vec3;
 
 // The rider with its trigger volume and the death script, the panels and effects it switches,
 // and pickups placed 100 units apart so that every touch is a contact of its own.
-class DeathTest : public actors_test::ActorWorld {
+class DeathVolume : public actors_test::ActorWorld {
 protected:
-    DeathTest() {
+    DeathVolume() {
         rider = &make("rider", rest, "Player");
         rider->add<platform::Body>();
         box(*rider, {1.6f, 2.6f, 3.6f}, true);
@@ -98,7 +98,7 @@ protected:
     death* d = nullptr;
 };
 
-TEST_F(DeathTest, FirstFrameClaimsInstanceAndResetsTheMeterAndInvulnerabilityOnly) {
+TEST_F(DeathVolume, FirstFrameClaimsInstanceAndResetsTheMeterAndInvulnerabilityOnly) {
     death::fillamount = 0.5f;
     death::boostt = true;
     death::coinboost = true;
@@ -113,7 +113,7 @@ TEST_F(DeathTest, FirstFrameClaimsInstanceAndResetsTheMeterAndInvulnerabilityOnl
     EXPECT_TRUE(coinrotate::magnet);
 }
 
-TEST_F(DeathTest, InstanceIsClearedWhenItsObjectGoesSoARewardCannotReachIt) {
+TEST_F(DeathVolume, InstanceIsClearedWhenItsObjectGoesSoARewardCannotReachIt) {
     SceneObject& other = make("other");
     death& later = other.add<death>();
     frames(1);
@@ -126,7 +126,7 @@ TEST_F(DeathTest, InstanceIsClearedWhenItsObjectGoesSoARewardCannotReachIt) {
     EXPECT_EQ(death::instance, nullptr);
 }
 
-TEST_F(DeathTest, CoinPaysOneFillsTheMeterAndGoesWithAnEffectThatLastsOneSecond) {
+TEST_F(DeathVolume, CoinPaysOneFillsTheMeterAndGoesWithAnEffectThatLastsOneSecond) {
     prefs.set_int("totalcoins", 41);
     SceneObject& coin = pickup("coin");
     const auto id = coin.id();
@@ -146,7 +146,7 @@ TEST_F(DeathTest, CoinPaysOneFillsTheMeterAndGoesWithAnEffectThatLastsOneSecond)
     EXPECT_FALSE(dead());
 }
 
-TEST_F(DeathTest, MeterPassesOneOnThe51stCoinAndThe52ndStartsThePayout) {
+TEST_F(DeathVolume, MeterPassesOneOnThe51stCoinAndThe52ndStartsThePayout) {
     for (int n = 1; n <= 52; ++n) {
         touch(pickup("coin"));
         if (n == 50) {
@@ -167,7 +167,7 @@ struct MagnetCase {
     double seconds;
 };
 
-class MagnetLength : public DeathTest, public testing::WithParamInterface<MagnetCase> {};
+class MagnetLength : public DeathVolume, public testing::WithParamInterface<MagnetCase> {};
 
 TEST_P(MagnetLength, LastsTheStoredValuePlusThreeSeconds) {
     if (GetParam().level >= 0) prefs.set_int("magnetdurations", GetParam().level);
@@ -187,7 +187,7 @@ TEST_P(MagnetLength, LastsTheStoredValuePlusThreeSeconds) {
 INSTANTIATE_TEST_SUITE_P(Levels, MagnetLength,
                          testing::Values(MagnetCase{-1, 3}, MagnetCase{3, 6}, MagnetCase{12, 15}));
 
-TEST_F(DeathTest, EarlierMagnetTimerEndsTheMagnetAndShowsOnlyTheLaterMagnet) {
+TEST_F(DeathVolume, EarlierMagnetTimerEndsTheMagnetAndShowsOnlyTheLaterMagnet) {
     SceneObject& first = pickup("magnet");
     SceneObject& second = pickup("magnet");
     touch(first);
@@ -201,7 +201,7 @@ TEST_F(DeathTest, EarlierMagnetTimerEndsTheMagnetAndShowsOnlyTheLaterMagnet) {
     EXPECT_FALSE(mesh_shown(first)) << "the first magnet stays hidden";
 }
 
-TEST_F(DeathTest, GemCountsAndHidesForFourSecondsAndASecondGemInheritsTheTimer) {
+TEST_F(DeathVolume, GemCountsAndHidesForFourSecondsAndASecondGemInheritsTheTimer) {
     prefs.set_int("totalgems", 3);
     SceneObject& g1 = pickup("gem");
     SceneObject& g2 = pickup("gem");
@@ -225,7 +225,7 @@ TEST_F(DeathTest, GemCountsAndHidesForFourSecondsAndASecondGemInheritsTheTimer) 
     EXPECT_EQ(prefs.get_int("totalgems"), 7);
 }
 
-class BoostLength : public DeathTest, public testing::WithParamInterface<int> {};
+class BoostLength : public DeathVolume, public testing::WithParamInterface<int> {};
 
 TEST_P(BoostLength, SpeedsUpAfterHalfASecondAndProtectsUntilTwoSecondsAfterItsEnd) {
     prefs.set_int("boosttime", GetParam());
@@ -261,7 +261,7 @@ TEST_P(BoostLength, SpeedsUpAfterHalfASecondAndProtectsUntilTwoSecondsAfterItsEn
 
 INSTANTIATE_TEST_SUITE_P(Levels, BoostLength, testing::Values(0, 2, 4));
 
-TEST_F(DeathTest, HazardInTheHalfSecondBeforeTheBoostStartsKills) {
+TEST_F(DeathVolume, HazardInTheHalfSecondBeforeTheBoostStartsKills) {
     SceneObject& current = pickup("current");
     SceneObject& hazard = pickup("");
     touch(current);
@@ -270,7 +270,7 @@ TEST_F(DeathTest, HazardInTheHalfSecondBeforeTheBoostStartsKills) {
     EXPECT_TRUE(dead());
 }
 
-TEST_F(DeathTest, SecondBoostSavesTheBoostedSpeedAndBothEndsRestoreIt) {
+TEST_F(DeathVolume, SecondBoostSavesTheBoostedSpeedAndBothEndsRestoreIt) {
     horsecontroller::speed = 2;
     SceneObject& c1 = pickup("current");
     SceneObject& c2 = pickup("current");
@@ -285,7 +285,7 @@ TEST_F(DeathTest, SecondBoostSavesTheBoostedSpeedAndBothEndsRestoreIt) {
     EXPECT_EQ(horsecontroller::speed, 7);
 }
 
-TEST_F(DeathTest, HugeBoostLevelNeitherOverflowsNorEndsTheBoost) {
+TEST_F(DeathVolume, HugeBoostLevelNeitherOverflowsNorEndsTheBoost) {
     prefs.set_int("boosttime", std::numeric_limits<std::int32_t>::max());
     horsecontroller::speed = 2;
     touch(pickup("current"));
@@ -294,7 +294,7 @@ TEST_F(DeathTest, HugeBoostLevelNeitherOverflowsNorEndsTheBoost) {
     EXPECT_TRUE(death::boostt);
 }
 
-TEST_F(DeathTest, QuadIsSwitchedOffForTwoSecondsAndNeitherCountsNorKills) {
+TEST_F(DeathVolume, QuadIsSwitchedOffForTwoSecondsAndNeitherCountsNorKills) {
     SceneObject& quad = pickup("quad");
     touch(quad);
     EXPECT_FALSE(quad.active_self());
@@ -307,14 +307,14 @@ TEST_F(DeathTest, QuadIsSwitchedOffForTwoSecondsAndNeitherCountsNorKills) {
     EXPECT_TRUE(quad.active_self());
 }
 
-TEST_F(DeathTest, TagsAreMatchedExactly) {
+TEST_F(DeathVolume, TagsAreMatchedExactly) {
     SceneObject& lookalike = pickup("Coin");
     touch(lookalike);
     EXPECT_TRUE(dead());
     EXPECT_EQ(prefs.get_int("totalcoins"), 0);
 }
 
-TEST_F(DeathTest, DeathStopsTheRiderShowsThePanelAndLetsTheClockRun) {
+TEST_F(DeathVolume, DeathStopsTheRiderShowsThePanelAndLetsTheClockRun) {
     horsecontroller::speed = 6;
     const float scale_before = world.time().scale();
     touch(pickup(""));
@@ -342,7 +342,7 @@ TEST_F(DeathTest, DeathStopsTheRiderShowsThePanelAndLetsTheClockRun) {
     EXPECT_EQ(world.time().scale(), 0);
 }
 
-class GemRevive : public DeathTest, public testing::WithParamInterface<int> {
+class GemRevive : public DeathVolume, public testing::WithParamInterface<int> {
 protected:
     void die() {
         touch(pickup(""));
@@ -370,14 +370,14 @@ TEST_P(GemRevive, NeedsAGemAndCostsOne) {
 
 INSTANTIATE_TEST_SUITE_P(Balances, GemRevive, testing::Values(-2, 0, 1, 5));
 
-TEST_F(DeathTest, GemReviveWithTheKeyAbsentDoesNothing) {
+TEST_F(DeathVolume, GemReviveWithTheKeyAbsentDoesNothing) {
     touch(pickup(""));
     d->clickonreward();
     EXPECT_TRUE(dead());
     EXPECT_FALSE(prefs.has_key("totalgems"));
 }
 
-class Protection : public DeathTest, public testing::WithParamInterface<int> {};
+class Protection : public DeathVolume, public testing::WithParamInterface<int> {};
 
 TEST_P(Protection, ReviveRunsAtThreeAndAHalfProtectedForShieldLevelPlusThreeSeconds) {
     prefs.set_int("sheildtime", GetParam());
@@ -413,7 +413,7 @@ TEST_P(Protection, ReviveRunsAtThreeAndAHalfProtectedForShieldLevelPlusThreeSeco
 
 INSTANTIATE_TEST_SUITE_P(Levels, Protection, testing::Values(0, 2, 4));
 
-TEST_F(DeathTest, BoostEndingFirstEndsTheProtectionButNotTheShieldEffect) {
+TEST_F(DeathVolume, BoostEndingFirstEndsTheProtectionButNotTheShieldEffect) {
     prefs.set_int("totalgems", 1);
     prefs.set_int("sheildtime", 4);  // protected for 7 s
     SceneObject& hazard = pickup("");
@@ -428,7 +428,7 @@ TEST_F(DeathTest, BoostEndingFirstEndsTheProtectionButNotTheShieldEffect) {
     EXPECT_TRUE(dead());
 }
 
-TEST_F(DeathTest, AdvertReviveGoesThroughTheControllerWhenThereIsOne) {
+TEST_F(DeathVolume, AdvertReviveGoesThroughTheControllerWhenThereIsOne) {
     touch(pickup(""));
     d->ShowRewardedAd();  // no controller: nothing
     EXPECT_TRUE(log.take_recent().empty());
@@ -448,7 +448,7 @@ struct GameOverCase {
     int writes;
 };
 
-class GameOver : public DeathTest, public testing::WithParamInterface<GameOverCase> {};
+class GameOver : public DeathVolume, public testing::WithParamInterface<GameOverCase> {};
 
 TEST_P(GameOver, EndsTheRunAndKeepsTheBestDistance) {
     const auto& c = GetParam();

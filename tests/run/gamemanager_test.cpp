@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <iomanip>
+#include <map>
 #include <sstream>
 
 #include "engine/facilities.h"
@@ -14,8 +14,13 @@
 
 namespace {
 
-using testing_support::run_game;
 using testing_support::TempDir;
+
+// The run flow on a street that cannot end the run.
+testing_support::GameRun run_game(const std::filesystem::path& prefs, std::vector<std::string> args,
+                                  const std::string& scenario = {}) {
+    return testing_support::run_game(prefs, std::move(args), scenario, testing_support::quiet_town());
+}
 
 bool shows(const nlohmann::json& dump, const std::string& label) { return dump["labels"].contains(label); }
 
@@ -117,7 +122,9 @@ TEST(RunFlow, EachStartSegmentIsEquallyLikelyAndOnlyItIsPopulated) {
     const auto street = scenes::town_street();
     std::map<int, int> chosen;
     for (int seed = 1; seed <= 400; ++seed) {
-        auto r = run_game(dir.path() / "prefs.sqlite3", {"--seed", std::to_string(seed), "--seconds", "0", "--dump-at", "0"});
+        // The shipped street: its segments carry different numbers of coins and enemies.
+        auto r = testing_support::run_game(dir.path() / "prefs.sqlite3",
+                                           {"--seed", std::to_string(seed), "--seconds", "0", "--dump-at", "0"});
         ASSERT_EQ(r.exit_code, 0) << r.err;
         const auto& d = r.at(0);
         int segment = static_cast<int>(d["player"]["z"].get<double>() / street.segment_length);

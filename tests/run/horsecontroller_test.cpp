@@ -25,18 +25,7 @@ std::string dump_every_frame(double from, double to) {
     return s.str();
 }
 
-// A street with nothing in reach of the rider: coins stand off the road, so none is collected and
-// every recycle shows in the clone count.
-scenes::TownSettings empty_street() {
-    scenes::TownSettings t;
-    for (auto& seg : t.street.segments) {
-        seg.clear();
-        seg.push_back({scenes::StreetItem::Kind::Coins, 4, 50, 3, 20});
-    }
-    return t;
-}
-
-GameRun ride(const std::string& scenario, double seconds, const scenes::TownSettings& town = empty_street(),
+GameRun ride(const std::string& scenario, double seconds, const scenes::TownSettings& town = testing_support::quiet_town(),
              int seed = 1) {
     TempDir dir;
     return run_game(dir.path() / "prefs.sqlite3", {"--seed", std::to_string(seed), "--seconds", std::to_string(seconds)},
@@ -149,7 +138,7 @@ TEST_P(EndlessStreet, TenMinutesStayOnTheGroundAndRecycleInOrder) {
     const char* moves[] = {"left", "right", "up", "left", "right"};
     for (double t = 4; t < 600; t += 0.35 + (rng() % 100) / 100.0) s << t << " swipe " << moves[rng() % 5] << "\n";
     for (int i = 0; i <= 600 * 4; ++i) s << i * 0.25 << " dump\n";
-    auto r = ride(s.str(), 600, empty_street(), seed);
+    auto r = ride(s.str(), 600, testing_support::quiet_town(), seed);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     ASSERT_EQ(static_cast<int>(r.dumps.front()["player"]["z"].get<double>() / 400) + 1, start);
 

@@ -39,6 +39,12 @@ std::vector<std::string> GameRun::log_lines() const {
     return lines;
 }
 
+scenes::TownSettings quiet_town() {
+    scenes::TownSettings t;
+    for (auto& seg : t.street.segments) seg = {{scenes::StreetItem::Kind::Coins, 4, 50, 3, 20}};
+    return t;
+}
+
 GameRun run_game(const std::filesystem::path& prefs, std::vector<std::string> args, const std::string& scenario,
                  const scenes::TownSettings& town) {
     std::vector<std::string> argv{"hoofshot", "--headless", "--prefs", prefs.string()};

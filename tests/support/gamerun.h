@@ -38,6 +38,10 @@ struct GameRun {
     std::vector<std::string> log_lines() const;
 };
 
+// "Town" with nothing in reach of the rider: three coins per segment stand off the road, so none
+// is collected and every recycle shows in the clone count.
+scenes::TownSettings quiet_town();
+
 // hoofshot --headless --prefs <prefs> <args...>, with `scenario` as the --input script if given.
 GameRun run_game(const std::filesystem::path& prefs, std::vector<std::string> args, const std::string& scenario = {},
                  const scenes::TownSettings& town = {});
