@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "core/prefskeys.h"
@@ -47,6 +48,7 @@ public:
     }
 
     engine::SqlitePrefsStore& store() { return store_; }
+    fs::path file() const { return dir_ / "prefs.sqlite3"; }
     const std::string& name(std::size_t i) const { return names_[i % names_.size()]; }
 
 private:
@@ -92,44 +94,60 @@ void BM_PrefsSetIntUnchanged(benchmark::State& state) {
 }
 BENCHMARK(BM_PrefsSetIntUnchanged);
 
-// 200,000 changing sets over kKeys keys, with a frame's four reads after every fourth, each
-// call timed: the worst call shows whether a checkpoint ever lands on the game thread.
-void BM_PrefsWriteHeavyRun(benchmark::State& state) {
-    constexpr int kSets = 200'000;
+// Changing sets over kKeys keys in frames of `per_frame` sets and the frame's four reads, a
+// frame starting every `period` (zero: back to back). Each call is timed on its own.
+void run_sets(benchmark::State& state, int sets, int per_frame, std::chrono::microseconds period) {
     for (auto _ : state) {
         BenchStore s;
         auto& store = s.store();
+        const fs::path wal = s.file().string() + "-wal";
         Clock::duration worst_write{}, worst_read{}, writing{}, reading{};
         std::int64_t reads = 0, slow_calls = 0;
-        const auto start = Clock::now();
-        for (int n = 0; n < kSets; ++n) {
+        std::uintmax_t wal_peak = 0;
+        auto timed = [&](auto&& call, Clock::duration& total, Clock::duration& worst) {
             const auto t0 = Clock::now();
-            store.set_int(s.name(static_cast<std::size_t>(n) * 7), n);
-            const auto t1 = Clock::now();
-            writing += t1 - t0;
-            worst_write = std::max(worst_write, t1 - t0);
-            slow_calls += t1 - t0 >= std::chrono::milliseconds(1);
-            if (n % 4 != 0) continue;
-            for (const auto key : kFrameKeys) {
-                const auto r0 = Clock::now();
-                benchmark::DoNotOptimize(store.get_int(key));
-                const auto r1 = Clock::now();
-                reading += r1 - r0;
-                worst_read = std::max(worst_read, r1 - r0);
-                slow_calls += r1 - r0 >= std::chrono::milliseconds(1);
-                ++reads;
+            call();
+            const auto t = Clock::now() - t0;
+            total += t;
+            worst = std::max(worst, t);
+            slow_calls += t >= std::chrono::milliseconds(1);
+        };
+        auto next_frame = Clock::now();
+        for (int n = 0; n < sets; ++n) {
+            if (n % per_frame == 0) {
+                for (const auto key : kFrameKeys) {
+                    timed([&] { benchmark::DoNotOptimize(store.get_int(key)); }, reading, worst_read);
+                    ++reads;
+                }
+                std::error_code ec;
+                wal_peak = std::max(wal_peak, fs::exists(wal, ec) ? fs::file_size(wal, ec) : 0);
+                next_frame += period;
+                std::this_thread::sleep_until(next_frame);
             }
+            timed([&] { store.set_int(s.name(static_cast<std::size_t>(n) * 7), n); }, writing, worst_write);
         }
         const auto us = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
-        state.counters["sets_per_s"] = kSets / std::chrono::duration<double>(Clock::now() - start).count();
-        state.counters["mean_write_us"] = us(writing) / kSets;
+        state.counters["mean_write_us"] = us(writing) / sets;
         state.counters["worst_write_us"] = us(worst_write);
         // Includes the two clock reads around it, some 20-40 ns.
         state.counters["mean_read_ns"] = us(reading) * 1000 / static_cast<double>(reads);
         state.counters["worst_read_us"] = us(worst_read);
         state.counters["calls_over_1ms"] = static_cast<double>(slow_calls);
+        state.counters["wal_peak_mib"] = static_cast<double>(wal_peak) / (1 << 20);
     }
 }
+
+// 200,000 sets, 16 to a 1 ms frame: a thousand times the game's rate, with the idle time a
+// frame leaves. The worst call shows whether a checkpoint ever lands on the game thread.
+void BM_PrefsWriteHeavyRun(benchmark::State& state) { run_sets(state, 200'000, 16, std::chrono::milliseconds(1)); }
 BENCHMARK(BM_PrefsWriteHeavyRun)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Sets back to back with no idle time at all. No checkpoint can then catch up with the writer,
+// so the WAL grows by a page a set until the writes pause; the worst call shows what a large
+// WAL costs once the kernel starts throttling its dirty pages.
+void BM_PrefsBackToBackSets(benchmark::State& state) {
+    run_sets(state, 50'000, 4, std::chrono::microseconds(0));
+}
+BENCHMARK(BM_PrefsBackToBackSets)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

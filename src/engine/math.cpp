@@ -48,17 +48,6 @@ Quat Quat::euler(float x, float y, float z) {
     return angle_axis(y, {0, 1, 0}) * angle_axis(x, {1, 0, 0}) * angle_axis(z, {0, 0, 1});
 }
 
-Quat Quat::operator*(Quat o) const {
-    return {w * o.w - x * o.x - y * o.y - z * o.z, w * o.x + x * o.w + y * o.z - z * o.y,
-            w * o.y - x * o.z + y * o.w + z * o.x, w * o.z + x * o.y - y * o.x + z * o.w};
-}
-
-Vec3 Quat::operator*(Vec3 v) const {
-    Vec3 q{x, y, z};
-    Vec3 t = 2.0f * cross(q, v);
-    return v + w * t + cross(q, t);
-}
-
 Quat Quat::normalized() const {
     float n = std::sqrt(w * w + x * x + y * y + z * z);
     return n > 0 ? Quat{w / n, x / n, y / n, z / n} : Quat{};

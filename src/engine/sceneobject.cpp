@@ -64,7 +64,9 @@ void SceneObject::set_local_position(Vec3 p) {
 
 void SceneObject::set_local_rotation(Quat r) {
     local_rotation_ = r;
-    transform_changed();
+    // Boxes ignore rotation, so a turn moves only the children's boxes (a spinning coin's stays).
+    if (live_)
+        for (auto* ch : children_) world_->transform_changed(*ch);
 }
 
 void SceneObject::set_local_scale(Vec3 s) {

@@ -49,8 +49,16 @@ struct Quat {
     static Quat look_rotation(Vec3 forward, Vec3 up = {0, 1, 0});
     static Quat slerp(Quat a, Quat b, float t);
 
-    Quat operator*(Quat o) const;
-    Vec3 operator*(Vec3 v) const;
+    // Inline: the frame multiplies thousands of these (every coin turns every frame).
+    Quat operator*(Quat o) const {
+        return {w * o.w - x * o.x - y * o.y - z * o.z, w * o.x + x * o.w + y * o.z - z * o.y,
+                w * o.y - x * o.z + y * o.w + z * o.x, w * o.z + x * o.y - y * o.x + z * o.w};
+    }
+    Vec3 operator*(Vec3 v) const {
+        Vec3 q{x, y, z};
+        Vec3 t = 2.0f * cross(q, v);
+        return v + w * t + cross(q, t);
+    }
     Quat inverse() const { return {w, -x, -y, -z}; }
     Quat normalized() const;
     // Euler angles in degrees, each in [0, 360), inverse of euler() with pitch in [-90, 90].

@@ -61,6 +61,10 @@ public:
     SceneObject& operator=(const SceneObject&) = delete;
     ~SceneObject();
 
+    // From the component slabs too: clones made together lie together.
+    static void* operator new(std::size_t size) { return Component::operator new(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { Component::operator delete(p, size); }
+
     const std::string& name() const { return name_; }
     void set_name(std::string name) { name_ = std::move(name); }
     const std::string& tag() const { return tag_; }
@@ -99,8 +103,14 @@ public:
     Vec3 world_scale() const;
     void set_position(Vec3 p);
     void set_rotation(Quat r);
-    // Local rotation times r: a turn about the object's own axes.
-    void rotate(Quat r) { set_local_rotation(local_rotation_ * r); }
+    // Local rotation times r: a turn about the object's own axes. Each turn pulls the result back
+    // to unit length (one Newton step, no square root), so an object turned every frame for hours
+    // keeps a true rotation.
+    void rotate(Quat r) {
+        Quat q = local_rotation_ * r;
+        const float k = 1.5f - 0.5f * (q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z);
+        set_local_rotation({q.w * k, q.x * k, q.y * k, q.z * k});
+    }
 
     Vec3 forward() const { return rotation() * Vec3{0, 0, 1}; }
     Vec3 up() const { return rotation() * Vec3{0, 1, 0}; }
@@ -140,22 +150,24 @@ private:
     void transform_changed();
     void refresh_hierarchy_active();
 
+    // The transform and the flags a frame reads come first, so that turning or moving an object
+    // touches one or two cache lines of it.
     engine::World* world_;
-    std::string name_;
-    std::string tag_;
+    SceneObject* parent_ = nullptr;
+    Vec3 local_position_{};
+    Quat local_rotation_{};
+    Vec3 local_scale_{1, 1, 1};
     bool active_self_ = true;
     bool active_in_hierarchy_ = false;  // true once the engine has brought the object to life
     bool live_ = false;                 // built and handed to the engine
     bool destroyed_ = false;
     bool survives_loads_ = false;
-    const Template* clone_of_ = nullptr;
     std::uint32_t id_ = 0;
-    SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
+    const Template* clone_of_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
-    Vec3 local_position_{};
-    Quat local_rotation_{};
-    Vec3 local_scale_{1, 1, 1};
+    std::string name_;
+    std::string tag_;
     int collider_count_ = 0;  // own colliders: moving the object tells the physics world
 };
 
