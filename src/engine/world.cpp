@@ -279,15 +279,17 @@ void World::resume(std::size_t i) {
 
 // ---- the frame ----
 
+// One frame, phase by phase as docs/frame.md lists them (12, rendering, is the window's).
 bool World::frame(double unscaled_dt) {
+    // 1. Clock.
     clock_.begin_frame(unscaled_dt);
     in_frame_ = true;
     const double now = clock_.time() + kTimeEpsilon;
 
-    // 1. Input: this frame's keys and touches; swipe ends go to their handlers.
+    // 2. Input: this frame's keys and touches; swipe ends go to their handlers.
     input_.dispatch();
 
-    // 2. First-frame calls of scripts enabled since the last frame, in the order they were enabled.
+    // 3. First-frame calls of scripts enabled since the last frame, in the order they were enabled.
     while (!starting_.empty()) {
         auto batch = std::exchange(starting_, {});
         for (auto* b : batch) {
@@ -299,7 +301,7 @@ bool World::frame(double unscaled_dt) {
         }
     }
 
-    // 3. Per-frame calls, in the order the scripts started. Scripts that have no per-frame work
+    // 4. Per-frame calls, in the order the scripts started. Scripts that have no per-frame work
     //    say so on their first call and drop out of the list.
     for (std::size_t i = 0, n = frame_list_.size(); i < n; ++i) {
         Behaviour* b = frame_list_[i];
@@ -311,7 +313,7 @@ bool World::frame(double unscaled_dt) {
         }
     }
 
-    // 4. Delayed calls that are due, in due order (ties in the order they were scheduled). Calls
+    // 5. Delayed calls that are due, in due order (ties in the order they were scheduled). Calls
     //    scheduled now for now wait for the next frame.
     const std::uint64_t seq_limit = call_seq_;
     std::vector<DelayedCall> due;
@@ -331,7 +333,7 @@ bool World::frame(double unscaled_dt) {
         // A call may have destroyed or replaced later targets; they are checked as they come.
     }
 
-    // 5. Routines resume, in the order they were started.
+    // 6. Routines resume, in the order they were started.
     for (std::size_t i = 0, n = routines_.size(); i < n; ++i) {
         const RoutineEntry& r = routines_[i];
         if (!r.owner) continue;
@@ -344,13 +346,13 @@ bool World::frame(double unscaled_dt) {
         return true;
     });
 
-    // 6. Animation controllers advance in game time and fire their clip events.
+    // 7. Animation controllers advance in game time and fire their clip events.
     for (std::size_t i = 0, n = animators_.size(); i < n; ++i) {
         platform::Animator* a = animators_[i];
         if (a && a->enabled() && a->object().active_in_hierarchy_) a->advance(clock_.delta());
     }
 
-    // 7. After-frame calls.
+    // 8. After-frame calls.
     for (std::size_t i = 0, n = after_list_.size(); i < n; ++i) {
         Behaviour* b = after_list_[i];
         if (!b || !b->enable_called_) continue;
@@ -361,11 +363,10 @@ bool World::frame(double unscaled_dt) {
         }
     }
 
-    // 8. Physics: contacts that started this frame go to the scripts on both sides.
+    // 9. Physics: contacts that started this frame go to the scripts on both sides.
     deliver_contacts();
 
-    // 9. Destruction: timed destroys that are due, then everything destroyed this frame; then a
-    //    scene switch that was asked for on an earlier frame.
+    // 10. Destruction: timed destroys that are due, then everything destroyed this frame.
     auto tcmp = [](auto& a, auto& c) { return earlier(a, c); };
     while (!timed_destroys_.empty() && timed_destroys_.front().due <= now) {
         std::pop_heap(timed_destroys_.begin(), timed_destroys_.end(), tcmp);
@@ -377,6 +378,7 @@ bool World::frame(double unscaled_dt) {
         for (auto id : batch)
             if (auto* o = find_by_id(id)) destroy_now(*o);
     }
+    // 11. A scene switch asked for on an earlier frame.
     if (!pending_scene_.empty() && clock_.frame_count() > pending_scene_frame_) switch_scene();
     collect_garbage();
     in_frame_ = false;

@@ -138,6 +138,8 @@ void gamemanager::on_frame() {
 
 void gamemanager::clickonpause() {
     horsecontroller::scorepause = true;
+    // Swipes wait too: a drag across the pause panel's buttons must not steer the rider.
+    horsecontroller::paused = true;
     if (pausepanel) pausepanel->set_active(true);
     if (gameplay) gameplay->set_active(false);
     time().set_scale(0);
@@ -145,6 +147,7 @@ void gamemanager::clickonpause() {
 
 void gamemanager::clickonresume() {
     horsecontroller::scorepause = false;
+    horsecontroller::paused = false;
     time().set_scale(1);
     if (pausepanel) pausepanel->set_active(false);
     if (gameplay) gameplay->set_active(true);

@@ -62,6 +62,15 @@ TEST(Rider, ThreeLeftSwipesFromTheMiddleMoveOnceAndAreRefusedTwice) {
     EXPECT_EQ(shaking_frames, 24);
 }
 
+TEST(Rider, SwipesWaitWhileThePausePanelShows) {
+    auto r = ride("5 click pausebutton\n5.5 swipe left\n5.6 dump\n6 click resumebutton\n6.5 swipe left\n6.6 dump\n", 7);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(r.at(5.6)["run"]["paused"].get<bool>());
+    EXPECT_EQ(r.at(5.6)["rider"]["lane"], 0);
+    EXPECT_FALSE(r.at(6.6)["run"]["paused"].get<bool>());
+    EXPECT_EQ(r.at(6.6)["rider"]["lane"], -1);
+}
+
 TEST(Rider, RightFromTheLeftLaneLeavesTheArchersRightFlagClear) {
     auto r = ride("4 swipe left\n5 swipe right\n5.1 dump\n6 swipe right\n6.1 dump\n6.4 dump\n", 7);
     ASSERT_EQ(r.exit_code, 0) << r.err;

@@ -1,0 +1,58 @@
+// Scenario scripts: what a line may say, and how a bad one is reported.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "backends/headless/scenario.h"
+
+namespace {
+
+using headless::Command;
+using headless::parse_scenario;
+
+TEST(Scenario, ReadsEveryCommandAndKeepsTimeOrder) {
+    std::istringstream in(
+        "# a comment\n"
+        "2 swipe up-left\n"
+        "1 key l   # trailing comment\n"
+        "\n"
+        "1 touch begin 10 20.5\n"
+        "3 click clickonpause\n"
+        "4 dump\n"
+        "5 quit\n");
+    std::string error;
+    auto commands = parse_scenario(in, error);
+    ASSERT_TRUE(commands) << error;
+    ASSERT_EQ(commands->size(), 6u);
+    EXPECT_EQ((*commands)[0].kind, Command::Kind::Key);
+    EXPECT_EQ((*commands)[0].key, platform::Key::L);
+    EXPECT_EQ((*commands)[1].kind, Command::Kind::Touch);  // same time: file order kept
+    EXPECT_FLOAT_EQ((*commands)[1].y, 20.5f);
+    EXPECT_EQ((*commands)[2].direction, platform::SwipeDirection::UpLeft);
+    EXPECT_EQ((*commands)[3].name, "clickonpause");
+    EXPECT_EQ((*commands)[5].kind, Command::Kind::Quit);
+}
+
+TEST(Scenario, ABadLineIsReportedWithItsNumber) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"soon swipe left", "line 2: expected a time in seconds"},
+        {"1 swipe sideways", "line 2: unknown swipe direction"},
+        {"1 key space", "line 2: unknown key"},
+        {"1 touch press 1 2", "line 2: unknown touch phase"},
+        {"1 touch begin x 2", "line 2: touch needs numeric X and Y"},
+        {"1 click", "line 2: click takes one name"},
+        {"1 dump now", "line 2: dump takes no arguments"},
+        {"1 jump", "line 2: unknown command"},
+        {"-1 dump", "line 2: expected a time in seconds"},
+        {"1", "line 2: missing command"},
+    };
+    for (const auto& [line, message] : cases) {
+        std::istringstream in(std::string("0 dump\n") + line + "\n");
+        std::string error;
+        EXPECT_FALSE(parse_scenario(in, error)) << line;
+        EXPECT_EQ(error.rfind(message, 0), 0u) << line << " -> " << error;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+// The runtime's promises to scripts: the lifecycle order, delayed calls in game time, routines,
+// cloning and destruction, and scene loads.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/facilities.h"
+#include "engine/world.h"
+#include "platform/behaviour.h"
+#include "platform/prefs.h"
+#include "platform/time.h"
+
+namespace {
+
+class NoPrefs final : public platform::PrefsStore {
+public:
+    std::int32_t get_int(std::string_view, std::int32_t fallback) const override { return fallback; }
+    void set_int(std::string_view, std::int32_t) override {}
+    std::string get_string(std::string_view, std::string_view fallback) const override { return std::string(fallback); }
+    void set_string(std::string_view, std::string_view) override {}
+    bool has_key(std::string_view) const override { return false; }
+};
+
+// Writes every call it gets into a shared journal, as "<name>.<call>".
+class Recorder : public platform::Behaviour {
+public:
+    Recorder(std::vector<std::string>& journal, std::string name) : journal_(journal), name_(std::move(name)) {}
+
+    void tick() { note("tick"); }
+    void again() {
+        note("again");
+        invoke<&Recorder::again>(0.1f);
+    }
+    platform::Routine counting() {
+        note("routine 0");
+        co_await platform::wait_seconds(1);
+        note("routine 1");
+        co_await platform::next_frame();
+        note("routine 2");
+    }
+
+private:
+    void note(const std::string& what) { journal_.push_back(name_ + "." + what); }
+    void on_create() override { note("create"); }
+    void on_enable() override { note("enable"); }
+    void on_disable() override { note("disable"); }
+    void on_first_frame() override { note("first"); }
+    void on_frame() override { note("frame"); }
+    void on_after_frame() override { note("after"); }
+    void on_destroy() override { note("destroy"); }
+
+    std::vector<std::string>& journal_;
+    std::string name_;
+};
+
+class WorldTest : public testing::Test {
+protected:
+    NoPrefs prefs;
+    engine::LogSink log{nullptr};
+    std::vector<std::string> journal;  // before the world: its scripts write here as it goes
+    engine::World world{{}, prefs, log};
+
+    Recorder& make(const std::string& name, platform::SceneObject* parent = nullptr) {
+        return world.create(name, parent).add<Recorder>(journal, name);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) world.frame(1.0 / 60);
+    }
+    std::vector<std::string> take() { return std::exchange(journal, {}); }
+};
+
+TEST_F(WorldTest, LifecycleCallsComeInTheirDocumentedOrder) {
+    world.register_scene("s", [&](platform::Runtime&) {
+        make("a");
+        make("b").set_enabled(false);
+    });
+    world.load_now("s");
+    EXPECT_EQ(take(), (std::vector<std::string>{"a.create", "a.enable", "b.create"}));
+    frames(1);
+    EXPECT_EQ(take(), (std::vector<std::string>{"a.first", "a.frame", "a.after"}));
+    auto* b = world.find("b")->get<Recorder>();
+    b->set_enabled(true);
+    frames(1);
+    EXPECT_EQ(take(), (std::vector<std::string>{"b.enable", "b.first", "a.frame", "b.frame", "a.after", "b.after"}));
+    world.find("a")->set_active(false);
+    EXPECT_EQ(take(), (std::vector<std::string>{"a.disable"}));
+    world.destroy(*world.find("b"));
+    EXPECT_TRUE(take().empty());  // destruction waits for the end of the frame
+    frames(1);
+    EXPECT_EQ(take(), (std::vector<std::string>{"b.frame", "b.after", "b.disable", "b.destroy"}));
+}
+
+TEST_F(WorldTest, DelayedCallsRunInGameTimeAndStopWhileTheScaleIsZero) {
+    Recorder* r = nullptr;
+    world.register_scene("s", [&](platform::Runtime&) { r = &make("a"); });
+    world.load_now("s");
+    frames(1);
+    take();
+    r->invoke<&Recorder::again>(0.1f);
+    // At 60 frames per second a 0.1 s wait is 6 frames exactly, chained or not.
+    std::vector<int> ticks;
+    for (int f = 1; f <= 30; ++f) {
+        frames(1);
+        for (auto& line : take())
+            if (line == "a.again") ticks.push_back(f);
+    }
+    EXPECT_EQ(ticks, (std::vector<int>{6, 12, 18, 24, 30}));
+    world.time().set_scale(0);
+    frames(60);
+    for (auto& line : take()) EXPECT_NE(line, "a.again");
+    world.time().set_scale(1);
+    frames(6);
+    int after = 0;
+    for (auto& line : take()) after += line == "a.again";
+    EXPECT_EQ(after, 1);
+}
+
+TEST_F(WorldTest, DelayedCallsAndRoutinesGoWithTheirObject) {
+    Recorder* r = nullptr;
+    world.register_scene("s", [&](platform::Runtime&) { r = &make("a"); });
+    world.load_now("s");
+    frames(1);
+    r->invoke<&Recorder::tick>(0.5f);
+    r->start_routine(r->counting());
+    world.destroy(r->object());
+    frames(120);
+    for (auto& line : take()) {
+        EXPECT_NE(line, "a.tick");
+        EXPECT_NE(line, "a.routine 1");
+    }
+}
+
+TEST_F(WorldTest, RoutinesRunToTheirFirstWaitAndResumeInGameTime) {
+    Recorder* r = nullptr;
+    world.register_scene("s", [&](platform::Runtime&) { r = &make("a"); });
+    world.load_now("s");
+    frames(1);
+    take();
+    r->start_routine(r->counting());
+    EXPECT_EQ(take(), (std::vector<std::string>{"a.routine 0"}));
+    std::map<std::string, int> at;
+    for (int f = 1; f <= 70; ++f) {
+        frames(1);
+        for (auto& line : take()) at.emplace(line, f);
+    }
+    EXPECT_EQ(at["a.routine 1"], 60);
+    EXPECT_EQ(at["a.routine 2"], 61);
+}
+
+TEST_F(WorldTest, ClonesAreNamedAfterTheirTemplateAndDestroyedAfterADelay) {
+    const platform::Template coin{"coin", [](platform::SceneObject& root) {
+                                      root.set_tag("coin");
+                                      root.runtime().scene().create("shine", &root);
+                                  }};
+    world.register_scene("s", [](platform::Runtime&) {});
+    world.load_now("s");
+    auto& c = world.clone(coin, {1, 2, 3}, platform::Quat::identity());
+    EXPECT_EQ(c.name(), "coin");
+    EXPECT_TRUE(c.is_clone());
+    ASSERT_EQ(c.child_count(), 1u);
+    EXPECT_TRUE(c.child(0)->is_clone());
+    EXPECT_EQ(c.child(0)->position(), (platform::Vec3{1, 2, 3}));
+    EXPECT_EQ(world.find_with_tag("coin"), &c);
+    const auto id = c.id();
+    world.destroy(c, 1.0f);
+    frames(59);
+    EXPECT_NE(world.find_by_id(id), nullptr);
+    frames(2);
+    EXPECT_EQ(world.find_by_id(id), nullptr);
+}
+
+TEST_F(WorldTest, SceneLoadsSwitchOnALaterFrameAndKeepWhatSurvives) {
+    world.register_scene("one", [&](platform::Runtime&) {
+        make("stays");
+        make("goes");
+    });
+    world.register_scene("two", [&](platform::Runtime&) { make("new"); });
+    world.load_now("one");
+    frames(1);
+    world.keep_across_loads(*world.find("stays"));
+    world.load_async("two");
+    take();
+    frames(1);
+    EXPECT_EQ(world.active_name(), "one");  // the asking scene is seen for one more frame
+    frames(1);
+    EXPECT_EQ(world.active_name(), "two");
+    EXPECT_NE(world.find("stays"), nullptr);
+    EXPECT_EQ(world.find("goes"), nullptr);
+    EXPECT_NE(world.find("new"), nullptr);
+}
+
+}  // namespace
