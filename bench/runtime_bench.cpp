@@ -19,7 +19,9 @@ class MemoryPrefs final : public platform::PrefsStore {
 public:
     std::int32_t get_int(std::string_view, std::int32_t fallback) const override { return fallback; }
     void set_int(std::string_view, std::int32_t) override {}
-    std::string get_string(std::string_view, std::string_view fallback) const override { return std::string(fallback); }
+    std::string get_string(std::string_view, std::string_view fallback) const override {
+        return std::string(fallback);
+    }
     void set_string(std::string_view, std::string_view) override {}
     bool has_key(std::string_view) const override { return false; }
 };

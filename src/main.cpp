@@ -2,4 +2,6 @@
 
 #include "app/launcher.h"
 
-int main(int argc, char** argv) { return app::run(argc, argv, std::cout, std::cerr); }
+int main(int argc, char** argv) {
+    return app::run(argc, argv, std::cout, std::cerr);
+}

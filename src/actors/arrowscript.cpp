@@ -5,7 +5,9 @@
 using platform::Quat;
 using platform::Vec3;
 
-void arrowscript::on_first_frame() { scene().destroy(object(), 5.0f); }
+void arrowscript::on_first_frame() {
+    scene().destroy(object(), 5.0f);
+}
 
 void arrowscript::on_frame() {
     const float dt = time().delta();

@@ -4,9 +4,13 @@
 
 using platform::Vec3;
 
-void coinrotate::deactivemagnet() { magnet = false; }
+void coinrotate::deactivemagnet() {
+    magnet = false;
+}
 
-void coinrotate::on_first_frame() { player = scene().find_with_tag("Player"); }
+void coinrotate::on_first_frame() {
+    player = scene().find_with_tag("Player");
+}
 
 void coinrotate::on_frame() {
     // A fixed step per rendered frame, not per second: 60 degrees a second at 60 frames.

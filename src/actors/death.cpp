@@ -98,9 +98,13 @@ void death::magnetfalse() {
     coinrotate::magnet = false;
 }
 
-void death::enabledgem() { show_mesh(gemtemp, true); }
+void death::enabledgem() {
+    show_mesh(gemtemp, true);
+}
 
-void death::enablecurrent() { show_mesh(currenttemp, false); }
+void death::enablecurrent() {
+    show_mesh(currenttemp, false);
+}
 
 void death::boost() {
     // A boost that starts while another runs saves the boosted speed: both ends restore that.
@@ -120,7 +124,9 @@ void death::endboost() {
     invoke<&death::chal>(2.0f);
 }
 
-void death::chal() { boostt = false; }
+void death::chal() {
+    boostt = false;
+}
 
 void death::activatequad() {
     if (SceneObject* quad = scene().find_by_id(tempquad)) quad->set_active(true);
@@ -138,7 +144,9 @@ void death::decision() {
     horsecontroller::speed = 0;
 }
 
-void death::showbanner() { time().set_scale(0); }
+void death::showbanner() {
+    time().set_scale(0);
+}
 
 void death::clickonreward() {
     if (prefs().get_int(keys::totalgems) < 1) return;
@@ -150,7 +158,9 @@ void death::ShowRewardedAd() {
     if (GoogleAdMobController::Instance) GoogleAdMobController::Instance->ShowRewardedAd();
 }
 
-void death::rewardedvideo() { revive(); }
+void death::rewardedvideo() {
+    revive();
+}
 
 void death::revive() {
     if (running) running->set_enabled(true);

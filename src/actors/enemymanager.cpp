@@ -2,7 +2,9 @@
 
 #include "platform/time.h"
 
-void enemymanager::on_first_frame() { invoke_repeating<&enemymanager::Spawn>(spawnTime, spawnTime); }
+void enemymanager::on_first_frame() {
+    invoke_repeating<&enemymanager::Spawn>(spawnTime, spawnTime);
+}
 
 void enemymanager::Spawn() {
     if (!enemy || spawnPoints.empty()) return;

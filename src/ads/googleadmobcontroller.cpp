@@ -16,6 +16,10 @@ void GoogleAdMobController::on_destroy() {
 }
 
 // No advert is ever loaded yet: showing one is a logged no-op.
-void GoogleAdMobController::ShowInterstitialAd() { log().info("Interstitial ad is not ready yet."); }
+void GoogleAdMobController::ShowInterstitialAd() {
+    log().info("Interstitial ad is not ready yet.");
+}
 
-void GoogleAdMobController::ShowRewardedAd() { log().info("Rewarded ad is not ready yet."); }
+void GoogleAdMobController::ShowRewardedAd() {
+    log().info("Rewarded ad is not ready yet.");
+}

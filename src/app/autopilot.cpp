@@ -107,7 +107,8 @@ void Autopilot::steer(double clock) {
     const int step = best < lane ? -1 : 1;
     if (nearest[lane + step + 1].ahead < 6) return;
     best = lane + step;
-    world_.input_state().queue_swipe(best < lane ? platform::SwipeDirection::Left : platform::SwipeDirection::Right);
+    world_.input_state().queue_swipe(best < lane ? platform::SwipeDirection::Left
+                                                 : platform::SwipeDirection::Right);
     next_move_ = clock + 0.2;
 }
 

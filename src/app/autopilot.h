@@ -14,7 +14,8 @@ namespace app {
 
 class Autopilot {
 public:
-    explicit Autopilot(engine::World& world, double hands_off = 1e18) : world_(world), hands_off_(hands_off) {}
+    explicit Autopilot(engine::World& world, double hands_off = 1e18)
+        : world_(world), hands_off_(hands_off) {}
     // Looks at the street and acts, before the frame at `clock`.
     void before_frame(double clock);
 
@@ -24,7 +25,7 @@ private:
 
     engine::World& world_;
     double hands_off_;
-    double next_move_ = 0;   // clock of the next steering decision
+    double next_move_ = 0;    // clock of the next steering decision
     double panel_seen_ = -1;  // clock at which the death panel was first seen, -1 when hidden
     double next_shot_ = 0;
 };

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "actors/camerashake.h"
-#include "app/autopilot.h"
 #include "actors/coinrotate.h"
 #include "actors/death.h"
+#include "app/autopilot.h"
 #include "backends/headless/headlessrunner.h"
 #include "engine/facilities.h"
 #include "engine/sqliteprefsstore.h"
@@ -107,7 +107,8 @@ void register_scenes(engine::World& world, const scenes::TownSettings& town) {
     });
 }
 
-int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err, const scenes::TownSettings& town) {
+int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+        const scenes::TownSettings& town) {
     Options o;
     std::vector<std::string> args(argv + 1, argv + argc);
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -204,7 +205,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     }
     run.narrate = run.narrate || o.narrate;
 
-    const std::filesystem::path prefs_path = o.prefs ? std::filesystem::path(*o.prefs) : engine::SqlitePrefsStore::default_path();
+    const std::filesystem::path prefs_path =
+        o.prefs ? std::filesystem::path(*o.prefs) : engine::SqlitePrefsStore::default_path();
     engine::LogSink log(&err);
     log.open_file(prefs_path.parent_path() / "hoofshot.log");
     engine::SqlitePrefsStore prefs(prefs_path, &log);
@@ -221,7 +223,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     headless::HeadlessRunner::Pilot pilot;
     if (o.autopilot) pilot = [&](double clock) { autopilot.before_frame(clock); };
     headless::HeadlessRunner runner(
-        world, std::move(run), out, [&](engine::JsonWriter& j) { write_game_sections(j, world, prefs); }, pilot);
+        world, std::move(run), out, [&](engine::JsonWriter& j) { write_game_sections(j, world, prefs); },
+        pilot);
     runner.run();
     world.quit();
     return 0;

@@ -6,7 +6,9 @@
 
 namespace platform {
 
-void Routine::promise_type::unhandled_exception() noexcept { std::terminate(); }
+void Routine::promise_type::unhandled_exception() noexcept {
+    std::terminate();
+}
 
 void Behaviour::set_enabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -14,22 +16,44 @@ void Behaviour::set_enabled(bool enabled) {
     object().world().behaviour_enabled_changed(*this);
 }
 
-bool Behaviour::is_active_and_enabled() const { return enabled_ && object().active_in_hierarchy(); }
+bool Behaviour::is_active_and_enabled() const {
+    return enabled_ && object().active_in_hierarchy();
+}
 
 void Behaviour::schedule(float seconds, float period, Thunk fn, std::string_view name) {
     object().world().schedule(*this, seconds, period, fn, name);
 }
 
-void Behaviour::start_routine(Routine routine) { object().world().start_routine(*this, std::move(routine)); }
+void Behaviour::start_routine(Routine routine) {
+    object().world().start_routine(*this, std::move(routine));
+}
 
-Time& Behaviour::time() const { return runtime().time(); }
-Scene& Behaviour::scene() const { return runtime().scene(); }
-Input& Behaviour::input() const { return runtime().input(); }
-Audio& Behaviour::audio() const { return runtime().audio(); }
-Render& Behaviour::render() const { return runtime().render(); }
-Ui& Behaviour::ui() const { return runtime().ui(); }
-PrefsStore& Behaviour::prefs() const { return runtime().prefs(); }
-App& Behaviour::app() const { return runtime().app(); }
-Log& Behaviour::log() const { return runtime().log(); }
+Time& Behaviour::time() const {
+    return runtime().time();
+}
+Scene& Behaviour::scene() const {
+    return runtime().scene();
+}
+Input& Behaviour::input() const {
+    return runtime().input();
+}
+Audio& Behaviour::audio() const {
+    return runtime().audio();
+}
+Render& Behaviour::render() const {
+    return runtime().render();
+}
+Ui& Behaviour::ui() const {
+    return runtime().ui();
+}
+PrefsStore& Behaviour::prefs() const {
+    return runtime().prefs();
+}
+App& Behaviour::app() const {
+    return runtime().app();
+}
+Log& Behaviour::log() const {
+    return runtime().log();
+}
 
 }  // namespace platform

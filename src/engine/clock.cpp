@@ -11,7 +11,9 @@ std::uint64_t splitmix(std::uint64_t& x) {
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
     return z ^ (z >> 31);
 }
-std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+std::uint64_t rotl(std::uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+}
 }  // namespace
 
 Clock::Clock(std::uint64_t seed) {
@@ -52,7 +54,9 @@ int Clock::random_int(int min, int max_exclusive) {
     return static_cast<int>(min + static_cast<std::int64_t>(r % span));
 }
 
-float Clock::random01() { return static_cast<float>(next() >> 40) / static_cast<float>(1ull << 24); }
+float Clock::random01() {
+    return static_cast<float>(next() >> 40) / static_cast<float>(1ull << 24);
+}
 
 platform::Vec3 Clock::random_in_unit_sphere() {
     for (;;) {

@@ -19,7 +19,8 @@ void Button::click() {
 }
 
 bool Button::bound_to(std::string_view operation) const {
-    return std::any_of(listeners_.begin(), listeners_.end(), [&](const Listener& l) { return l.operation == operation; });
+    return std::any_of(listeners_.begin(), listeners_.end(),
+                       [&](const Listener& l) { return l.operation == operation; });
 }
 
 void Slider::set_value(float v) {
@@ -35,7 +36,9 @@ void AudioSource::play() {
     if (clip) object().world().audio_mixer().record(object().name(), clip->name, volume);
 }
 
-void AudioSource::stop() { playing_ = false; }
+void AudioSource::stop() {
+    playing_ = false;
+}
 
 void AudioSource::play_one_shot(const AudioClip* c, float volume_scale) {
     if (!enabled_ || !c || !object().active_in_hierarchy()) return;

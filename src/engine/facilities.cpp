@@ -20,13 +20,17 @@ void LogSink::write(bool error, std::string_view line) {
     recent_.push_back({error, std::string(line)});
 }
 
-std::vector<LogSink::Line> LogSink::take_recent() { return std::exchange(recent_, {}); }
+std::vector<LogSink::Line> LogSink::take_recent() {
+    return std::exchange(recent_, {});
+}
 
 void AudioMixer::record(std::string source, std::string clip, float volume) {
     recent_.push_back({std::move(source), std::move(clip), volume});
 }
 
-std::vector<AudioMixer::Played> AudioMixer::take_recent() { return std::exchange(recent_, {}); }
+std::vector<AudioMixer::Played> AudioMixer::take_recent() {
+    return std::exchange(recent_, {});
+}
 
 void RenderState::set_global_float(std::string_view name, float value) {
     auto it = globals_.find(name);

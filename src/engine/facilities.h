@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <ostream>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 

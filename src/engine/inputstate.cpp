@@ -6,9 +6,13 @@ namespace engine {
 
 InputState::InputState(float screen_width, float screen_height) : recogniser_(screen_width, screen_height) {}
 
-void InputState::queue_key(platform::Key key) { queued_keys_.push_back(key); }
+void InputState::queue_key(platform::Key key) {
+    queued_keys_.push_back(key);
+}
 
-void InputState::queue_touch(const platform::Touch& touch) { queued_touches_.push_back(touch); }
+void InputState::queue_touch(const platform::Touch& touch) {
+    queued_touches_.push_back(touch);
+}
 
 void InputState::queue_swipe(platform::SwipeDirection direction) {
     platform::Gesture g;
@@ -46,6 +50,8 @@ int InputState::subscribe_swipe_end(SwipeHandler handler) {
     return id;
 }
 
-void InputState::unsubscribe_swipe_end(int id) { handlers_.erase(id); }
+void InputState::unsubscribe_swipe_end(int id) {
+    handlers_.erase(id);
+}
 
 }  // namespace engine

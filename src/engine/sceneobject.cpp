@@ -5,9 +5,13 @@
 
 namespace platform {
 
-Runtime& Component::runtime() const { return object_->world(); }
+Runtime& Component::runtime() const {
+    return object_->world();
+}
 
-Runtime& SceneObject::runtime() const { return *world_; }
+Runtime& SceneObject::runtime() const {
+    return *world_;
+}
 
 SceneObject::SceneObject(engine::World& world, std::string name) : world_(&world), name_(std::move(name)) {}
 
@@ -76,7 +80,8 @@ void SceneObject::set_local_scale(Vec3 s) {
 
 Vec3 SceneObject::world_scale() const {
     Vec3 s = local_scale_;
-    for (auto* p = parent_; p; p = p->parent_) s = {s.x * p->local_scale_.x, s.y * p->local_scale_.y, s.z * p->local_scale_.z};
+    for (auto* p = parent_; p; p = p->parent_)
+        s = {s.x * p->local_scale_.x, s.y * p->local_scale_.y, s.z * p->local_scale_.z};
     return s;
 }
 
@@ -85,9 +90,13 @@ Vec3 SceneObject::transform_point(Vec3 local) const {
     return position() + rotation() * Vec3{local.x * s.x, local.y * s.y, local.z * s.z};
 }
 
-Vec3 SceneObject::position() const { return parent_ ? parent_->transform_point(local_position_) : local_position_; }
+Vec3 SceneObject::position() const {
+    return parent_ ? parent_->transform_point(local_position_) : local_position_;
+}
 
-Quat SceneObject::rotation() const { return parent_ ? parent_->rotation() * local_rotation_ : local_rotation_; }
+Quat SceneObject::rotation() const {
+    return parent_ ? parent_->rotation() * local_rotation_ : local_rotation_;
+}
 
 void SceneObject::set_position(Vec3 p) {
     if (!parent_) {

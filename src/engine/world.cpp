@@ -12,7 +12,9 @@ using platform::Behaviour;
 using platform::SceneObject;
 
 namespace {
-bool earlier(const auto& a, const auto& b) { return a.due != b.due ? a.due > b.due : a.seq > b.seq; }
+bool earlier(const auto& a, const auto& b) {
+    return a.due != b.due ? a.due > b.due : a.seq > b.seq;
+}
 }  // namespace
 
 World::World(WorldConfig config, platform::PrefsStore& prefs, LogSink& log)
@@ -31,7 +33,9 @@ World::~World() {
     for (auto& r : routines_) r.handle.destroy();
 }
 
-void World::register_scene(std::string name, SceneBuilder builder) { scenes_[std::move(name)] = std::move(builder); }
+void World::register_scene(std::string name, SceneBuilder builder) {
+    scenes_[std::move(name)] = std::move(builder);
+}
 
 bool World::load_now(const std::string& name) {
     auto it = scenes_.find(name);
@@ -161,7 +165,8 @@ void World::destroy(SceneObject& o, float delay) {
         return;
     }
     timed_destroys_.push_back({clock_.time() + delay, call_seq_++, o.id_});
-    std::push_heap(timed_destroys_.begin(), timed_destroys_.end(), [](auto& a, auto& b) { return earlier(a, b); });
+    std::push_heap(timed_destroys_.begin(), timed_destroys_.end(),
+                   [](auto& a, auto& b) { return earlier(a, b); });
 }
 
 void World::destroy_now(SceneObject& o) {
@@ -240,7 +245,8 @@ void World::schedule(Behaviour& b, float seconds, float period, Behaviour::Thunk
 }
 
 void World::drop_calls_of(Behaviour& b) {
-    auto gone = std::remove_if(calls_.begin(), calls_.end(), [&](const DelayedCall& c) { return c.target == &b; });
+    auto gone =
+        std::remove_if(calls_.begin(), calls_.end(), [&](const DelayedCall& c) { return c.target == &b; });
     if (gone != calls_.end()) {
         calls_.erase(gone, calls_.end());
         std::make_heap(calls_.begin(), calls_.end(), [](auto& a, auto& c) { return earlier(a, c); });
@@ -326,7 +332,8 @@ bool World::frame(double unscaled_dt) {
     for (auto& c : due) {
         if (!c.target || c.target->object().destroyed_) continue;
         if (c.period >= 0) {
-            calls_.push_back({c.due + std::max(c.period, 1e-4f), call_seq_++, c.target, c.fn, c.period, c.name});
+            calls_.push_back(
+                {c.due + std::max(c.period, 1e-4f), call_seq_++, c.target, c.fn, c.period, c.name});
             std::push_heap(calls_.begin(), calls_.end(), cmp);
         }
         c.fn(*c.target);
@@ -424,7 +431,8 @@ void World::switch_scene() {
     timed_destroys_.erase(std::remove_if(timed_destroys_.begin(), timed_destroys_.end(),
                                          [&](const PendingDestroy& d) { return !find_by_id(d.object_id); }),
                           timed_destroys_.end());
-    std::make_heap(timed_destroys_.begin(), timed_destroys_.end(), [](auto& a, auto& c) { return earlier(a, c); });
+    std::make_heap(timed_destroys_.begin(), timed_destroys_.end(),
+                   [](auto& a, auto& c) { return earlier(a, c); });
     collect_garbage();
     active_scene_ = name;
     ++building_;

@@ -107,8 +107,8 @@ private:
     struct RoutineEntry {
         platform::Behaviour* owner;  // nullptr once it ended or its object went
         platform::Routine::Handle handle;
-        double resume_at;            // game time, when waiting for seconds
-        std::int64_t resume_frame;   // frame number, when waiting for a frame; -1 otherwise
+        double resume_at;           // game time, when waiting for seconds
+        std::int64_t resume_frame;  // frame number, when waiting for a frame; -1 otherwise
     };
     struct PendingDestroy {
         double due;
@@ -151,17 +151,17 @@ private:
     int building_ = 0;
     std::vector<platform::SceneObject*> built_;  // made during the current build, not yet alive
 
-    std::vector<platform::Behaviour*> behaviours_;     // live behaviours in creation order
-    std::vector<platform::Behaviour*> frame_list_;     // may hold nullptr holes until compaction
+    std::vector<platform::Behaviour*> behaviours_;  // live behaviours in creation order
+    std::vector<platform::Behaviour*> frame_list_;  // may hold nullptr holes until compaction
     std::vector<platform::Behaviour*> after_list_;
     bool lists_have_holes_ = false;
-    std::vector<platform::Behaviour*> starting_;       // waiting for their first-frame call
-    std::vector<DelayedCall> calls_;                   // a min-heap on (due, seq)
+    std::vector<platform::Behaviour*> starting_;  // waiting for their first-frame call
+    std::vector<DelayedCall> calls_;              // a min-heap on (due, seq)
     std::uint64_t call_seq_ = 0;
     std::vector<RoutineEntry> routines_;
     std::vector<PendingDestroy> timed_destroys_;
-    std::vector<std::uint32_t> doomed_;                // destroyed at the end of this frame
-    std::vector<std::uint32_t> graveyard_;             // destroyed, freed at the end of the frame
+    std::vector<std::uint32_t> doomed_;     // destroyed at the end of this frame
+    std::vector<std::uint32_t> graveyard_;  // destroyed, freed at the end of the frame
     std::vector<PhysicsWorld::Contact> contacts_;
     std::vector<platform::Animator*> animators_;
 };

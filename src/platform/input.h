@@ -17,7 +17,18 @@ struct Touch {
     float x = 0, y = 0;  // pixels, origin bottom-left, y up
 };
 
-enum class SwipeDirection : std::uint8_t { None, Left, Right, Up, Down, UpLeft, UpRight, DownLeft, DownRight, Other };
+enum class SwipeDirection : std::uint8_t {
+    None,
+    Left,
+    Right,
+    Up,
+    Down,
+    UpLeft,
+    UpRight,
+    DownLeft,
+    DownRight,
+    Other
+};
 
 // An ended swipe as the recogniser classified it.
 struct Gesture {

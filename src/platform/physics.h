@@ -22,8 +22,8 @@ using Layer = std::uint8_t;
 
 class Collider : public Component {
 public:
-    Vec3 center{};                // local offset of the box centre
-    Vec3 size{1, 1, 1};           // full extents, in the object's local axes (scaled, never rotated)
+    Vec3 center{};       // local offset of the box centre
+    Vec3 size{1, 1, 1};  // full extents, in the object's local axes (scaled, never rotated)
     bool trigger = false;
     Layer layer = 0;
 

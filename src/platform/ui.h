@@ -49,7 +49,8 @@ public:
     // The same with the argument the operation takes.
     template <auto F, class T, class A>
     void on_click(T& script, A argument) {
-        add_listener([&script, argument] { (script.*F)(argument); }, std::string(detail::operation_name<F>()));
+        add_listener([&script, argument] { (script.*F)(argument); },
+                     std::string(detail::operation_name<F>()));
     }
     // Presses the button: its listeners run in the order they were added.
     void click();

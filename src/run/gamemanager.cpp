@@ -48,14 +48,30 @@ void gamemanager::initializearrrays() {
     fourcoin = children_of(trackfourcoins);
 }
 
-void gamemanager::oneenemies() { clone_at_each(scene(), enemy, trackoneenemies); }
-void gamemanager::twoenemies() { clone_at_each(scene(), enemy, tracktwoenemies); }
-void gamemanager::threeenemies() { clone_at_each(scene(), enemy, trackthreeenemies); }
-void gamemanager::fourenemies() { clone_at_each(scene(), enemy, trackfourenemies); }
-void gamemanager::activatecoin1() { clone_at_each(scene(), coin, onecoin); }
-void gamemanager::activatecoin2() { clone_at_each(scene(), coin, twocoin); }
-void gamemanager::activatecointhree() { clone_at_each(scene(), coin, threecoin); }
-void gamemanager::activatecoinfour() { clone_at_each(scene(), coin, fourcoin); }
+void gamemanager::oneenemies() {
+    clone_at_each(scene(), enemy, trackoneenemies);
+}
+void gamemanager::twoenemies() {
+    clone_at_each(scene(), enemy, tracktwoenemies);
+}
+void gamemanager::threeenemies() {
+    clone_at_each(scene(), enemy, trackthreeenemies);
+}
+void gamemanager::fourenemies() {
+    clone_at_each(scene(), enemy, trackfourenemies);
+}
+void gamemanager::activatecoin1() {
+    clone_at_each(scene(), coin, onecoin);
+}
+void gamemanager::activatecoin2() {
+    clone_at_each(scene(), coin, twocoin);
+}
+void gamemanager::activatecointhree() {
+    clone_at_each(scene(), coin, threecoin);
+}
+void gamemanager::activatecoinfour() {
+    clone_at_each(scene(), coin, fourcoin);
+}
 
 void gamemanager::on_first_frame() {
     start_routine(CountDownToStart());
@@ -166,13 +182,17 @@ void gamemanager::clickonrestart() {
     if (GoogleAdMobController::Instance) GoogleAdMobController::Instance->ShowInterstitialAd();
 }
 
-void gamemanager::clickonrateus() { app().open_url(storeaddress + "/store/apps/details?id=" + packagename); }
+void gamemanager::clickonrateus() {
+    app().open_url(storeaddress + "/store/apps/details?id=" + packagename);
+}
 
 void gamemanager::ShowLB() {
     if (PlayGamesServices::instance) PlayGamesServices::instance->ShowLeaderBoardUI();
 }
 
-void gamemanager::clickonquityes() { app().quit(); }
+void gamemanager::clickonquityes() {
+    app().quit();
+}
 
 void gamemanager::clickonquitno() {}
 

@@ -17,7 +17,8 @@ void horsecontroller::on_enable() {
     // Subscribed once: the rider is switched on once per scene and keeps its subscription until
     // it is destroyed.
     if (swipe_subscription_ == 0)
-        swipe_subscription_ = input().subscribe_swipe_end([this](const platform::Gesture& g) { On_SwipeEnd(g); });
+        swipe_subscription_ =
+            input().subscribe_swipe_end([this](const platform::Gesture& g) { On_SwipeEnd(g); });
 }
 
 void horsecontroller::on_destroy() {
@@ -40,22 +41,31 @@ void horsecontroller::on_first_frame() {
     invoke<&horsecontroller::getcontroller>(0.5f);
 }
 
-void horsecontroller::getcontroller() { controller = object().get<platform::CharacterMover>(); }
+void horsecontroller::getcontroller() {
+    controller = object().get<platform::CharacterMover>();
+}
 
 void horsecontroller::On_SwipeEnd(const platform::Gesture& gesture) {
     if (paused) return;
     using D = platform::SwipeDirection;
     switch (gesture.direction) {
-        case D::Left: turnleft(); break;
-        case D::Right: turnright(); break;
+        case D::Left:
+            turnleft();
+            break;
+        case D::Right:
+            turnright();
+            break;
         case D::Up:
         case D::UpLeft:
         case D::UpRight:
             if (controller && controller->grounded()) isjump = true;
             jump();  // the animation plays in the air too
             break;
-        case D::Down: shoot(); break;
-        default: break;
+        case D::Down:
+            shoot();
+            break;
+        default:
+            break;
     }
 }
 
@@ -104,7 +114,9 @@ void horsecontroller::shake_camera(bool on) {
     if (auto* shake = gameplaycam->get<camerashake>()) shake->set_enabled(on);
 }
 
-void horsecontroller::camshakefalse() { shake_camera(false); }
+void horsecontroller::camshakefalse() {
+    shake_camera(false);
+}
 
 void horsecontroller::jump() {
     if (horse) horse->set_bool("jump", true);
@@ -183,10 +195,13 @@ void horsecontroller::deathfunction() {
     if (coins) coins->set_text(std::to_string(p.get_int("totalcoins")));
     if (distance) distance->set_text(std::to_string(gamemanager::score));
     if (highestdistance) highestdistance->set_text(std::to_string(p.get_int("heighestscore")));
-    if (PlayGamesServices::instance) PlayGamesServices::instance->PostScoreToLB(p.get_int("heighestscore"), leaderboardid);
+    if (PlayGamesServices::instance)
+        PlayGamesServices::instance->PostScoreToLB(p.get_int("heighestscore"), leaderboardid);
 }
 
-void horsecontroller::decreasespeed() { speed = 0; }
+void horsecontroller::decreasespeed() {
+    speed = 0;
+}
 
 void horsecontroller::displaypanel() {
     if (finaldeath) finaldeath->set_active(true);
@@ -202,14 +217,30 @@ void horsecontroller::initializearrrays() {
     fourcoin = children_of(trackfourcoins);
 }
 
-void horsecontroller::oneenemies() { clone_at_each(scene(), enemy, trackoneenemies); }
-void horsecontroller::twoenemies() { clone_at_each(scene(), enemy, tracktwoenemies); }
-void horsecontroller::threeenemies() { clone_at_each(scene(), enemy, trackthreeenemies); }
-void horsecontroller::fourenemies() { clone_at_each(scene(), enemy, trackfourenemies); }
-void horsecontroller::activatecoin1() { clone_at_each(scene(), coin, onecoin); }
-void horsecontroller::activatecoin2() { clone_at_each(scene(), coin, twocoin); }
-void horsecontroller::activatecointhree() { clone_at_each(scene(), coin, threecoin); }
-void horsecontroller::activatecoinfour() { clone_at_each(scene(), coin, fourcoin); }
+void horsecontroller::oneenemies() {
+    clone_at_each(scene(), enemy, trackoneenemies);
+}
+void horsecontroller::twoenemies() {
+    clone_at_each(scene(), enemy, tracktwoenemies);
+}
+void horsecontroller::threeenemies() {
+    clone_at_each(scene(), enemy, trackthreeenemies);
+}
+void horsecontroller::fourenemies() {
+    clone_at_each(scene(), enemy, trackfourenemies);
+}
+void horsecontroller::activatecoin1() {
+    clone_at_each(scene(), coin, onecoin);
+}
+void horsecontroller::activatecoin2() {
+    clone_at_each(scene(), coin, twocoin);
+}
+void horsecontroller::activatecointhree() {
+    clone_at_each(scene(), coin, threecoin);
+}
+void horsecontroller::activatecoinfour() {
+    clone_at_each(scene(), coin, fourcoin);
+}
 
 void horsecontroller::move_segment(platform::SceneObject* segment, const platform::SceneObject* anchor) {
     if (segment && anchor) segment->set_position(anchor->position());

@@ -15,10 +15,10 @@
 
 class horsecontroller : public platform::Behaviour {
 public:
-    float jumpSpeed = 5;    // units/s at lift-off
-    float gravity = 20;     // units/s²
+    float jumpSpeed = 5;  // units/s at lift-off
+    float gravity = 20;   // units/s²
     float smoothtime = 0.2f;
-    float xaxis = 0;        // target x: -6, 0 or +6
+    float xaxis = 0;  // target x: -6, 0 or +6
     platform::CharacterMover* controller = nullptr;
     platform::Animator* horse = nullptr;
     platform::Animator* man = nullptr;
@@ -34,7 +34,7 @@ public:
     float horsespeed = 0;  // base speed, must be above 0
     float minSpeed = 0;
     float maxSpeed = 8;
-    bool isjump = false;   // a lift-off request for the next grounded frame
+    bool isjump = false;  // a lift-off request for the next grounded frame
     std::string leaderboardid = "CgkIhoofshot000001";
 
     // Track segments and what fills them.

@@ -9,7 +9,7 @@ namespace scenes {
 
 struct StreetItem {
     enum class Kind {
-        Coins,     // a line of `count` coins, `spacing` apart
+        Coins,  // a line of `count` coins, `spacing` apart
         Gem,
         Magnet,
         Boost,     // tagged "current"

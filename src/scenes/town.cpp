@@ -95,18 +95,22 @@ Segment build_segment(platform::Runtime& rt, int index, const StreetLayout& stre
         const float x = item.lane * kLaneWidth;
         switch (item.kind) {
             case StreetItem::Kind::Coins:
-                for (int i = 0; i < item.count; ++i) child(s, *seg.coins, "coinplace", {x, 1, item.z + i * item.spacing});
+                for (int i = 0; i < item.count; ++i)
+                    child(s, *seg.coins, "coinplace", {x, 1, item.z + i * item.spacing});
                 break;
             case StreetItem::Kind::Enemy:
                 seg.enemies.push_back(&child(s, *seg.root, "enemymarker", {x, 0, item.z}));
                 break;
-            default: build_prop(rt, *seg.root, item.kind, {x, 0, item.z}); break;
+            default:
+                build_prop(rt, *seg.root, item.kind, {x, 0, item.z});
+                break;
         }
     }
     return seg;
 }
 
-Button& button(platform::Scene& s, SceneObject& parent, const char* name, platform::Rect rect, const char* label) {
+Button& button(platform::Scene& s, SceneObject& parent, const char* name, platform::Rect rect,
+               const char* label) {
     SceneObject& o = s.create(name, &parent);
     auto& b = o.add<Button>();
     b.rect = rect;
@@ -275,7 +279,8 @@ void build_town(platform::Runtime& rt, const TownSettings& settings) {
     hc.coin = gm.coin;
 
     // Buttons. The pause control has a twin on the countdown, so a run can be paused before "GO!".
-    button(s, countdown.object(), "countdownpause", {40, 40, 120, 120}, "II").on_click<&gamemanager::clickonpause>(gm);
+    button(s, countdown.object(), "countdownpause", {40, 40, 120, 120}, "II")
+        .on_click<&gamemanager::clickonpause>(gm);
     button(s, gameplay, "pausebutton", {40, 40, 120, 120}, "II").on_click<&gamemanager::clickonpause>(gm);
     Button& soundon = button(s, gameplay, "soundonbutton", {180, 40, 120, 120}, "sound on");
     soundon.on_click<&gamemanager::clickonsoundon>(gm);
@@ -285,11 +290,15 @@ void build_town(platform::Runtime& rt, const TownSettings& settings) {
     gm.soundonbutton = &soundon.object();
     gm.soundoffbutton = &soundoff.object();
 
-    button(s, pausepanel, "resumebutton", {760, 300, 400, 100}, "Resume").on_click<&gamemanager::clickonresume>(gm);
-    button(s, pausepanel, "restartbutton", {760, 420, 400, 100}, "Restart").on_click<&gamemanager::clickonrestart>(gm);
+    button(s, pausepanel, "resumebutton", {760, 300, 400, 100}, "Resume")
+        .on_click<&gamemanager::clickonresume>(gm);
+    button(s, pausepanel, "restartbutton", {760, 420, 400, 100}, "Restart")
+        .on_click<&gamemanager::clickonrestart>(gm);
     button(s, pausepanel, "menubutton", {760, 540, 400, 100}, "Menu").on_click<&gamemanager::MainMenu>(gm);
-    button(s, pausepanel, "ratebutton", {760, 660, 190, 100}, "Rate").on_click<&gamemanager::clickonrateus>(gm);
-    button(s, pausepanel, "leaderboardbutton", {970, 660, 190, 100}, "Best").on_click<&gamemanager::ShowLB>(gm);
+    button(s, pausepanel, "ratebutton", {760, 660, 190, 100}, "Rate")
+        .on_click<&gamemanager::clickonrateus>(gm);
+    button(s, pausepanel, "leaderboardbutton", {970, 660, 190, 100}, "Best")
+        .on_click<&gamemanager::ShowLB>(gm);
     SceneObject& quitpanel = s.create("quitpanel", &pausepanel);
     quitpanel.set_active(false);
     button(s, pausepanel, "quitbutton", {760, 780, 400, 100}, "Quit")
@@ -300,7 +309,8 @@ void build_town(platform::Runtime& rt, const TownSettings& settings) {
     no.on_click<&gamemanager::clickonquitno>(gm);
     no.add_listener([&quitpanel] { quitpanel.set_active(false); }, "hidequitpanel");
 
-    button(s, finaldeath, "finalrestart", {760, 650, 190, 100}, "Again").on_click<&gamemanager::clickonrestart>(gm);
+    button(s, finaldeath, "finalrestart", {760, 650, 190, 100}, "Again")
+        .on_click<&gamemanager::clickonrestart>(gm);
     button(s, finaldeath, "finalmenu", {970, 650, 190, 100}, "Menu").on_click<&gamemanager::MainMenu>(gm);
 
     build_death_panel(rt, deathpanel, gameplay, rules);

@@ -6,7 +6,9 @@ namespace {
 using G = platform::AnimatorGraph;
 using T = G::Test;
 
-G::Parameter b(const char* name) { return {name, G::Kind::Bool, 0}; }
+G::Parameter b(const char* name) {
+    return {name, G::Kind::Bool, 0};
+}
 }  // namespace
 
 const platform::AnimatorGraph& horse_graph() {
@@ -35,7 +37,10 @@ const platform::AnimatorGraph& archer_graph() {
         {
             {"idle", 1, true, {}},
             {"idleHorseBow", 0.6f, true, {}},
-            {"idleHorseBowShoot", 0.8f, false, {{0.05f, "showarrow"}, {0.45f, "instantiatearrow"}, {0.45f, "hidearrow"}}},
+            {"idleHorseBowShoot",
+             0.8f,
+             false,
+             {{0.05f, "showarrow"}, {0.45f, "instantiatearrow"}, {0.45f, "hidearrow"}}},
             {"leanLeft", 0.25f, false, {}},
             {"leanRight", 0.25f, false, {}},
             {"jump", 0.5f, false, {}},

@@ -9,8 +9,8 @@
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/ui.h"
-#include "scenes/townlayers.h"
 #include "scenes/townanimations.h"
+#include "scenes/townlayers.h"
 
 namespace scenes {
 
@@ -62,28 +62,28 @@ const platform::Template& coin_template() {
 }
 
 const platform::Template& enemy_template() {
-    static const platform::Template t{"enemy", [](SceneObject& enemy) {
-                                          box(enemy, {1.6f, 3, 1.6f}, {0, 1.5f, 0}, layers::enemy, false);
-                                          enemy.add<platform::AudioSource>();
-                                          SceneObject& body = child(enemy, "body");
-                                          box(body, {1.4f, 2.8f, 1.4f}, {0, 1.4f, 0}, layers::enemy, false);
-                                          body.add<platform::Animator>(&enemy_graph());
-                                          mesh(body, "enemy", {1.2f, 2.8f, 1}, {0.6f, 0.15f, 0.1f});
-                                          body.set_active(false);
-                                          mesh(child(enemy, "sword", {0.8f, 1.6f, 0}), "sword", {0.1f, 1.4f, 0.1f},
-                                               {0.8f, 0.8f, 0.9f});
-                                          SceneObject& bloodpoint = child(enemy, "bloodpoint", {0, 1.5f, 0});
-                                          SceneObject& animpic = child(enemy, "animpic", {0, 4, 0});
-                                          mesh(animpic, "coins20", {1, 1, 0.1f}, {1, 0.84f, 0.1f});
-                                          animpic.set_active(false);
-                                          auto& e = enemy.add<enemyscript>();
-                                          e.child = &body;
-                                          e.sword = enemy.find_child("sword");
-                                          e.blood = &blood_template();
-                                          e.bloodpoint = &bloodpoint;
-                                          e.deathsounds = {&kEnemyDeathClip};
-                                          e.animpic = &animpic;
-                                      }};
+    static const platform::Template t{
+        "enemy", [](SceneObject& enemy) {
+            box(enemy, {1.6f, 3, 1.6f}, {0, 1.5f, 0}, layers::enemy, false);
+            enemy.add<platform::AudioSource>();
+            SceneObject& body = child(enemy, "body");
+            box(body, {1.4f, 2.8f, 1.4f}, {0, 1.4f, 0}, layers::enemy, false);
+            body.add<platform::Animator>(&enemy_graph());
+            mesh(body, "enemy", {1.2f, 2.8f, 1}, {0.6f, 0.15f, 0.1f});
+            body.set_active(false);
+            mesh(child(enemy, "sword", {0.8f, 1.6f, 0}), "sword", {0.1f, 1.4f, 0.1f}, {0.8f, 0.8f, 0.9f});
+            SceneObject& bloodpoint = child(enemy, "bloodpoint", {0, 1.5f, 0});
+            SceneObject& animpic = child(enemy, "animpic", {0, 4, 0});
+            mesh(animpic, "coins20", {1, 1, 0.1f}, {1, 0.84f, 0.1f});
+            animpic.set_active(false);
+            auto& e = enemy.add<enemyscript>();
+            e.child = &body;
+            e.sword = enemy.find_child("sword");
+            e.blood = &blood_template();
+            e.bloodpoint = &bloodpoint;
+            e.deathsounds = {&kEnemyDeathClip};
+            e.animpic = &animpic;
+        }};
     return t;
 }
 
@@ -137,7 +137,8 @@ void build_prop(platform::Runtime& rt, SceneObject& segment, StreetItem::Kind ki
             break;
         }
         case K::Coins:
-        case K::Enemy: break;  // coin places and enemy markers belong to the segment's lists
+        case K::Enemy:
+            break;  // coin places and enemy markers belong to the segment's lists
     }
 }
 
@@ -173,8 +174,8 @@ const platform::Template& blood_template() {
 
 }  // namespace
 
-death& build_rider_actors(platform::Runtime& rt, SceneObject& rider, SceneObject& archer, platform::Animator& horse,
-                          platform::Animator& man) {
+death& build_rider_actors(platform::Runtime& rt, SceneObject& rider, SceneObject& archer,
+                          platform::Animator& horse, platform::Animator& man) {
     auto& s = rt.scene();
     // The bow on the archer: its arrow leaves from the shooting clip's events.
     SceneObject& bow_obj = child(archer, "bow", {0.4f, 0.3f, 0.5f});
@@ -236,7 +237,8 @@ void build_death_panel(platform::Runtime& rt, SceneObject& panel, SceneObject& g
         return b;
     };
     make_button("gemrevive", {620, 420, 330, 120}, "Revive: 1 gem").on_click<&death::clickonreward>(rules);
-    make_button("advertrevive", {970, 420, 330, 120}, "Revive: watch").on_click<&death::ShowRewardedAd>(rules);
+    make_button("advertrevive", {970, 420, 330, 120}, "Revive: watch")
+        .on_click<&death::ShowRewardedAd>(rules);
     make_button("giveup", {760, 600, 400, 110}, "No thanks").on_click<&death::gameover>(rules);
 }
 

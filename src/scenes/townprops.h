@@ -14,7 +14,8 @@ const platform::Template& coin_template();
 const platform::Template& enemy_template();
 
 // A pickup or obstacle of the street, a child of its segment at `at` (segment coordinates).
-void build_prop(platform::Runtime& rt, platform::SceneObject& segment, StreetItem::Kind kind, platform::Vec3 at);
+void build_prop(platform::Runtime& rt, platform::SceneObject& segment, StreetItem::Kind kind,
+                platform::Vec3 at);
 // The pickup and crash rules on the rider's hazard volume, the bow and the effects; returns the
 // rules, for the death panel.
 death& build_rider_actors(platform::Runtime& rt, platform::SceneObject& rider, platform::SceneObject& archer,

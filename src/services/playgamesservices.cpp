@@ -15,8 +15,11 @@ void PlayGamesServices::on_destroy() {
     if (instance == this) instance = nullptr;
 }
 
-void PlayGamesServices::ShowLeaderBoardUI() { log().info("leaderboard: not signed in"); }
+void PlayGamesServices::ShowLeaderBoardUI() {
+    log().info("leaderboard: not signed in");
+}
 
 void PlayGamesServices::PostScoreToLB(int score, const std::string& leaderboard) {
-    log().info("leaderboard: not signed in, score " + std::to_string(score) + " for " + leaderboard + " not posted");
+    log().info("leaderboard: not signed in, score " + std::to_string(score) + " for " + leaderboard +
+               " not posted");
 }

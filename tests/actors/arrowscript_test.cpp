@@ -18,7 +18,9 @@ using platform::SceneObject;
 using platform::Vec3;
 
 // The tip of a flying arrow is its local down axis.
-Vec3 tip(const SceneObject& arrow) { return arrow.rotation() * Vec3{0, -1, 0}; }
+Vec3 tip(const SceneObject& arrow) {
+    return arrow.rotation() * Vec3{0, -1, 0};
+}
 
 float degrees_below_horizontal(Vec3 v) {
     return std::asin(-v.normalized().y) * 180 / std::numbers::pi_v<float>;

@@ -1,10 +1,10 @@
 // Scenario scripts: what a line may say, and how a bad one is reported.
 
+#include "backends/headless/scenario.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
-
-#include "backends/headless/scenario.h"
 
 namespace {
 

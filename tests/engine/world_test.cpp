@@ -1,6 +1,8 @@
 // The runtime's promises to scripts: the lifecycle order, delayed calls in game time, routines,
 // cloning and destruction, and scene loads.
 
+#include "engine/world.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "engine/facilities.h"
-#include "engine/world.h"
 #include "platform/behaviour.h"
 #include "platform/prefs.h"
 #include "platform/time.h"
@@ -19,7 +20,9 @@ class NoPrefs final : public platform::PrefsStore {
 public:
     std::int32_t get_int(std::string_view, std::int32_t fallback) const override { return fallback; }
     void set_int(std::string_view, std::int32_t) override {}
-    std::string get_string(std::string_view, std::string_view fallback) const override { return std::string(fallback); }
+    std::string get_string(std::string_view, std::string_view fallback) const override {
+        return std::string(fallback);
+    }
     void set_string(std::string_view, std::string_view) override {}
     bool has_key(std::string_view) const override { return false; }
 };
@@ -27,7 +30,8 @@ public:
 // Writes every call it gets into a shared journal, as "<name>.<call>".
 class Recorder : public platform::Behaviour {
 public:
-    Recorder(std::vector<std::string>& journal, std::string name) : journal_(journal), name_(std::move(name)) {}
+    Recorder(std::vector<std::string>& journal, std::string name)
+        : journal_(journal), name_(std::move(name)) {}
 
     void tick() { note("tick"); }
     void again() {
@@ -84,7 +88,8 @@ TEST_F(WorldTest, LifecycleCallsComeInTheirDocumentedOrder) {
     auto* b = world.find("b")->get<Recorder>();
     b->set_enabled(true);
     frames(1);
-    EXPECT_EQ(take(), (std::vector<std::string>{"b.enable", "b.first", "a.frame", "b.frame", "a.after", "b.after"}));
+    EXPECT_EQ(take(),
+              (std::vector<std::string>{"b.enable", "b.first", "a.frame", "b.frame", "a.after", "b.after"}));
     world.find("a")->set_active(false);
     EXPECT_EQ(take(), (std::vector<std::string>{"a.disable"}));
     world.destroy(*world.find("b"));

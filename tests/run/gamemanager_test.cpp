@@ -22,7 +22,9 @@ testing_support::GameRun run_game(const std::filesystem::path& prefs, std::vecto
     return testing_support::run_game(prefs, std::move(args), scenario, testing_support::quiet_town());
 }
 
-bool shows(const nlohmann::json& dump, const std::string& label) { return dump["labels"].contains(label); }
+bool shows(const nlohmann::json& dump, const std::string& label) {
+    return dump["labels"].contains(label);
+}
 
 bool is_active(const nlohmann::json& dump, const std::string& name) {
     for (const auto& n : dump["active"])
@@ -41,8 +43,8 @@ std::string dump_every_frame(double from, double to) {
 TEST(RunFlow, CountdownShowsThreeTwoOneGoThenHides) {
     TempDir dir;
     auto r = run_game(dir.path() / "prefs.sqlite3",
-                      {"--seconds", "4.5", "--dump-at", "0", "--dump-at", "0.98", "--dump-at", "1", "--dump-at", "2",
-                       "--dump-at", "3", "--dump-at", "3.98", "--dump-at", "4"});
+                      {"--seconds", "4.5", "--dump-at", "0", "--dump-at", "0.98", "--dump-at", "1",
+                       "--dump-at", "2", "--dump-at", "3", "--dump-at", "3.98", "--dump-at", "4"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.at(0)["labels"]["CountDownText"], "3");
     EXPECT_EQ(r.at(0.98)["labels"]["CountDownText"], "3");
@@ -62,8 +64,8 @@ TEST(RunFlow, CountdownShowsThreeTwoOneGoThenHides) {
 TEST(RunFlow, ScoreClimbsTenPerSecondAndFreezesWhilePaused) {
     TempDir dir;
     auto r = run_game(dir.path() / "prefs.sqlite3",
-                      {"--seconds", "12", "--dump-at", "4", "--dump-at", "5", "--dump-at", "6", "--dump-at", "8",
-                       "--dump-at", "9.5", "--dump-at", "10.5"},
+                      {"--seconds", "12", "--dump-at", "4", "--dump-at", "5", "--dump-at", "6", "--dump-at",
+                       "8", "--dump-at", "9.5", "--dump-at", "10.5"},
                       "6 click pausebutton\n9 click resumebutton\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     auto score = [&](double t) { return r.at(t)["run"]["score"].get<int>(); };
@@ -80,9 +82,10 @@ TEST(RunFlow, ScoreClimbsTenPerSecondAndFreezesWhilePaused) {
 
 TEST(RunFlow, PauseDuringTheCountdownFreezesIt) {
     TempDir dir;
-    auto r = run_game(dir.path() / "prefs.sqlite3",
-                      {"--seconds", "7", "--dump-at", "4", "--dump-at", "5.4", "--dump-at", "5.6", "--dump-at", "6.6"},
-                      "1.5 click countdownpause\n5 click resumebutton\n");
+    auto r = run_game(
+        dir.path() / "prefs.sqlite3",
+        {"--seconds", "7", "--dump-at", "4", "--dump-at", "5.4", "--dump-at", "5.6", "--dump-at", "6.6"},
+        "1.5 click countdownpause\n5 click resumebutton\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.at(4)["labels"]["CountDownText"], "2");
     EXPECT_TRUE(is_active(r.at(4), "pausepanel"));
@@ -97,9 +100,9 @@ TEST(RunFlow, FirstRunDefaultsAreWrittenOnceOnly) {
     const auto prefs = dir.path() / "prefs.sqlite3";
     auto first = run_game(prefs, {"--seconds", "3.5", "--dump-at", "0.1", "--dump-at", "3.5"});
     ASSERT_EQ(first.exit_code, 0) << first.err;
-    const nlohmann::json expected = {{"magnetduration", 0}, {"boosttime", 0},     {"sheildtime", 0},
-                                     {"isttime", 2},        {"totalgems", 3},     {"arrowbought", 0},
-                                     {"bowbought", 0},      {"horsebought", 0},   {"arrowselected", 0},
+    const nlohmann::json expected = {{"magnetduration", 0}, {"boosttime", 0},   {"sheildtime", 0},
+                                     {"isttime", 2},        {"totalgems", 3},   {"arrowbought", 0},
+                                     {"bowbought", 0},      {"horsebought", 0}, {"arrowselected", 0},
                                      {"bowselected", 0},    {"showcap", 0}};
     EXPECT_EQ(first.at(0.1)["prefs"], expected);
     EXPECT_EQ(first.at(3.5)["labels"]["totalgems"], "3");
@@ -123,8 +126,9 @@ TEST(RunFlow, EachStartSegmentIsEquallyLikelyAndOnlyItIsPopulated) {
     std::map<int, int> chosen;
     for (int seed = 1; seed <= 400; ++seed) {
         // The shipped street: its segments carry different numbers of coins and enemies.
-        auto r = testing_support::run_game(dir.path() / "prefs.sqlite3",
-                                           {"--seed", std::to_string(seed), "--seconds", "0", "--dump-at", "0"});
+        auto r =
+            testing_support::run_game(dir.path() / "prefs.sqlite3",
+                                      {"--seed", std::to_string(seed), "--seconds", "0", "--dump-at", "0"});
         ASSERT_EQ(r.exit_code, 0) << r.err;
         const auto& d = r.at(0);
         int segment = static_cast<int>(d["player"]["z"].get<double>() / street.segment_length);
@@ -172,8 +176,9 @@ TEST(RunFlow, RestartAfterLeavingFromThePausePanelStartsTheNextRunAtZero) {
 
 TEST(RunFlow, SoundButtonsSwitchTheVolumeWithoutSavingIt) {
     TempDir dir;
-    auto r = run_game(dir.path() / "prefs.sqlite3", {"--seconds", "6", "--dump-at", "4.5", "--dump-at", "5.5"},
-                      "4 click soundonbutton\n5 click soundoffbutton\n");
+    auto r =
+        run_game(dir.path() / "prefs.sqlite3", {"--seconds", "6", "--dump-at", "4.5", "--dump-at", "5.5"},
+                 "4 click soundonbutton\n5 click soundoffbutton\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const auto& off = r.at(4.5);
     EXPECT_EQ(off["volume"], 0);
@@ -187,12 +192,14 @@ TEST(RunFlow, SoundButtonsSwitchTheVolumeWithoutSavingIt) {
 
 TEST(RunFlow, MenuButtonShowsLoadingAndLeavesForTheMenu) {
     TempDir dir;
-    auto r = run_game(dir.path() / "prefs.sqlite3", {"--seconds", "30"}, "5 click pausebutton\n6 click menubutton\n6 dump\n");
+    auto r = run_game(dir.path() / "prefs.sqlite3", {"--seconds", "30"},
+                      "5 click pausebutton\n6 click menubutton\n6 dump\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(is_active(r.at(6), "LoadingPanel"));
     // The run ended well before 30 s: the menu scene quits it, and says so in the log.
     EXPECT_NE(r.out.find("\"t\":6"), std::string::npos);
-    EXPECT_NE(r.err.find("info: the menu scene is not built yet: the run ends here"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("info: the menu scene is not built yet: the run ends here"), std::string::npos)
+        << r.err;
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <iomanip>
+#include <random>
 #include <sstream>
 
 #include "scenes/streetlayout.h"
@@ -25,11 +25,11 @@ std::string dump_every_frame(double from, double to) {
     return s.str();
 }
 
-GameRun ride(const std::string& scenario, double seconds, const scenes::TownSettings& town = testing_support::quiet_town(),
-             int seed = 1) {
+GameRun ride(const std::string& scenario, double seconds,
+             const scenes::TownSettings& town = testing_support::quiet_town(), int seed = 1) {
     TempDir dir;
-    return run_game(dir.path() / "prefs.sqlite3", {"--seed", std::to_string(seed), "--seconds", std::to_string(seconds)},
-                    scenario, town);
+    return run_game(dir.path() / "prefs.sqlite3",
+                    {"--seed", std::to_string(seed), "--seconds", std::to_string(seconds)}, scenario, town);
 }
 
 int turn_sounds(const nlohmann::json& dump) {
@@ -39,9 +39,9 @@ int turn_sounds(const nlohmann::json& dump) {
 }
 
 TEST(Rider, ThreeLeftSwipesFromTheMiddleMoveOnceAndAreRefusedTwice) {
-    auto r = ride("3.9 dump\n4 swipe left\n4.8 dump\n" + dump_every_frame(4.9, 5.6) +
-                      "5 swipe left\n5.4 swipe left\n",
-                  6);
+    auto r = ride(
+        "3.9 dump\n4 swipe left\n4.8 dump\n" + dump_every_frame(4.9, 5.6) + "5 swipe left\n5.4 swipe left\n",
+        6);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const auto& moved = r.at(4.8);
     EXPECT_EQ(moved["rider"]["lane"], -1);
@@ -63,7 +63,8 @@ TEST(Rider, ThreeLeftSwipesFromTheMiddleMoveOnceAndAreRefusedTwice) {
 }
 
 TEST(Rider, SwipesWaitWhileThePausePanelShows) {
-    auto r = ride("5 click pausebutton\n5.5 swipe left\n5.6 dump\n6 click resumebutton\n6.5 swipe left\n6.6 dump\n", 7);
+    auto r = ride(
+        "5 click pausebutton\n5.5 swipe left\n5.6 dump\n6 click resumebutton\n6.5 swipe left\n6.6 dump\n", 7);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(r.at(5.6)["run"]["paused"].get<bool>());
     EXPECT_EQ(r.at(5.6)["rider"]["lane"], 0);
@@ -95,7 +96,8 @@ double airtime(const GameRun& r, double from) {
 }
 
 TEST(Rider, SwipeUpLiftsOffOnceAndTheUpKeyOnlyAnimates) {
-    auto r = ride("5 swipe up\n5.2 swipe up\n7 key up\n" + dump_every_frame(4.9, 6) + dump_every_frame(6.9, 7.8), 8);
+    auto r = ride(
+        "5 swipe up\n5.2 swipe up\n7 key up\n" + dump_every_frame(4.9, 6) + dump_every_frame(6.9, 7.8), 8);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     double air = airtime(r, 4.9);
     EXPECT_NEAR(air, 0.5, 0.05);  // the second swipe, in the air, did not lift off again
@@ -145,7 +147,8 @@ TEST_P(EndlessStreet, TenMinutesStayOnTheGroundAndRecycleInOrder) {
     std::ostringstream s;
     s << std::setprecision(12);
     const char* moves[] = {"left", "right", "up", "left", "right"};
-    for (double t = 4; t < 600; t += 0.35 + (rng() % 100) / 100.0) s << t << " swipe " << moves[rng() % 5] << "\n";
+    for (double t = 4; t < 600; t += 0.35 + (rng() % 100) / 100.0)
+        s << t << " swipe " << moves[rng() % 5] << "\n";
     for (int i = 0; i <= 600 * 4; ++i) s << i * 0.25 << " dump\n";
     auto r = ride(s.str(), 600, testing_support::quiet_town(), seed);
     ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -184,7 +187,8 @@ TEST_P(EndlessStreet, TenMinutesStayOnTheGroundAndRecycleInOrder) {
         last_coins = coins;
     }
     ASSERT_GT(moved.size(), 50u);
-    for (std::size_t i = 1; i < moved.size(); ++i) EXPECT_EQ(moved[i], moved[i - 1] % 4 + 1) << "recycle " << i;
+    for (std::size_t i = 1; i < moved.size(); ++i)
+        EXPECT_EQ(moved[i], moved[i - 1] % 4 + 1) << "recycle " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(EachStartSegment, EndlessStreet,

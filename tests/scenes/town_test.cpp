@@ -58,8 +58,10 @@ TEST(Town, GivingUpRunsTheDeathSequenceOnceAndShowsTheFinalPanelFiveSecondsLater
     // Give up once the panel has slid in and paused the game under it.
     const double shown = (*dead)["t"].get<double>() + 1;
     std::ostringstream script;
-    script << std::setprecision(12) << shown << " click giveup\n" << dumps_every(1.0 / 60, shown - 1, shown + 6);
-    auto end = run_game(dir.path() / "prefs2.sqlite3", {"--seconds", std::to_string(shown + 7)}, script.str(), town);
+    script << std::setprecision(12) << shown << " click giveup\n"
+           << dumps_every(1.0 / 60, shown - 1, shown + 6);
+    auto end =
+        run_game(dir.path() / "prefs2.sqlite3", {"--seconds", std::to_string(shown + 7)}, script.str(), town);
     ASSERT_EQ(end.exit_code, 0) << end.err;
     EXPECT_EQ(end.at(shown - 0.5)["timescale"], 0);  // showbanner paused the game
     const auto& after = end.at(shown + 0.05);
@@ -132,8 +134,8 @@ TEST(Town, TheFiftySecondCoinStartsAPayoutThatGoesOnWhilePaused) {
 
 TEST(Town, TheAutopilotRidesTenMinutesAndEndsInTheFinalPanel) {
     TempDir dir;
-    auto r = run_game(dir.path() / "prefs.sqlite3",
-                      {"--seconds", "600", "--autopilot", "--give-up-at", "560", "--dump-at", "300", "--dump-at", "600"});
+    auto r = run_game(dir.path() / "prefs.sqlite3", {"--seconds", "600", "--autopilot", "--give-up-at", "560",
+                                                     "--dump-at", "300", "--dump-at", "600"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const auto& mid = r.at(300);
     EXPECT_GT(mid["run"]["score"].get<int>(), 1000);

@@ -1,11 +1,12 @@
 #include "support/gamerun.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "app/launcher.h"
 
@@ -45,8 +46,8 @@ scenes::TownSettings quiet_town() {
     return t;
 }
 
-GameRun run_game(const std::filesystem::path& prefs, std::vector<std::string> args, const std::string& scenario,
-                 const scenes::TownSettings& town) {
+GameRun run_game(const std::filesystem::path& prefs, std::vector<std::string> args,
+                 const std::string& scenario, const scenes::TownSettings& town) {
     std::vector<std::string> argv{"hoofshot", "--headless", "--prefs", prefs.string()};
     std::filesystem::path script;
     if (!scenario.empty()) {

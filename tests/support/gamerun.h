@@ -3,10 +3,9 @@
 // and hands back what a player would see: the dumps, the printed lines, the log.
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "scenes/town.h"
 
@@ -43,7 +42,7 @@ struct GameRun {
 scenes::TownSettings quiet_town();
 
 // hoofshot --headless --prefs <prefs> <args...>, with `scenario` as the --input script if given.
-GameRun run_game(const std::filesystem::path& prefs, std::vector<std::string> args, const std::string& scenario = {},
-                 const scenes::TownSettings& town = {});
+GameRun run_game(const std::filesystem::path& prefs, std::vector<std::string> args,
+                 const std::string& scenario = {}, const scenes::TownSettings& town = {});
 
 }  // namespace testing_support

@@ -11,8 +11,8 @@ namespace headless {
 
 using platform::SceneObject;
 
-HeadlessRunner::HeadlessRunner(engine::World& world, RunOptions options, std::ostream& out, DumpSections sections,
-                               Pilot pilot)
+HeadlessRunner::HeadlessRunner(engine::World& world, RunOptions options, std::ostream& out,
+                               DumpSections sections, Pilot pilot)
     : world_(world),
       options_(std::move(options)),
       out_(out),
@@ -22,7 +22,9 @@ HeadlessRunner::HeadlessRunner(engine::World& world, RunOptions options, std::os
 std::int64_t HeadlessRunner::run() {
     const double step = 1.0 / options_.fps;
     // Frame n is due for time t when n >= t * fps, judged with a little slack for rounding.
-    auto first_frame_at = [&](double t) { return static_cast<std::int64_t>(std::ceil(t * options_.fps - 1e-6)); };
+    auto first_frame_at = [&](double t) {
+        return static_cast<std::int64_t>(std::ceil(t * options_.fps - 1e-6));
+    };
     const std::int64_t last_frame = first_frame_at(options_.seconds);
     std::vector<std::int64_t> dump_frames;
     for (double t : options_.dump_at) dump_frames.push_back(first_frame_at(t));
@@ -30,7 +32,8 @@ std::int64_t HeadlessRunner::run() {
     std::int64_t n = 0;
     for (; n <= last_frame; ++n) {
         bool dump_after = false, quit = false;
-        while (next_command < options_.commands.size() && first_frame_at(options_.commands[next_command].at) <= n) {
+        while (next_command < options_.commands.size() &&
+               first_frame_at(options_.commands[next_command].at) <= n) {
             const Command& c = options_.commands[next_command++];
             if (c.kind == Command::Kind::Quit) {
                 quit = true;
@@ -60,12 +63,21 @@ std::int64_t HeadlessRunner::run() {
 void HeadlessRunner::apply(const Command& c) {
     auto& input = world_.input_state();
     switch (c.kind) {
-        case Command::Kind::Swipe: input.queue_swipe(c.direction); break;
-        case Command::Kind::Key: input.queue_key(c.key); break;
-        case Command::Kind::Touch: input.queue_touch({0, c.phase, c.x, c.y}); break;
-        case Command::Kind::Click: click(c.name); break;
+        case Command::Kind::Swipe:
+            input.queue_swipe(c.direction);
+            break;
+        case Command::Kind::Key:
+            input.queue_key(c.key);
+            break;
+        case Command::Kind::Touch:
+            input.queue_touch({0, c.phase, c.x, c.y});
+            break;
+        case Command::Kind::Click:
+            click(c.name);
+            break;
         case Command::Kind::Dump:
-        case Command::Kind::Quit: break;
+        case Command::Kind::Quit:
+            break;
     }
 }
 
@@ -129,7 +141,11 @@ std::string HeadlessRunner::dump() {
 
     j.key("sounds").begin_array();
     for (auto& s : world_.audio_mixer().take_recent()) {
-        j.begin_object().field("source", s.source).field("clip", s.clip).field("volume", s.volume).end_object();
+        j.begin_object()
+            .field("source", s.source)
+            .field("clip", s.clip)
+            .field("volume", s.volume)
+            .end_object();
     }
     j.end_array();
 

@@ -49,9 +49,9 @@ private:
     DumpSections sections_;
     Pilot pilot_;
     struct Told {
-        std::string text;     // what the label shows now
-        std::string told;     // what was printed last
-        double at = -1e9;     // when it was printed
+        std::string text;  // what the label shows now
+        std::string told;  // what was printed last
+        double at = -1e9;  // when it was printed
     };
     std::map<std::uint32_t, Told> labels_;  // by label object id
 };

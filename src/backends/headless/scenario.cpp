@@ -10,10 +10,14 @@ namespace headless {
 namespace {
 
 const std::map<std::string, platform::SwipeDirection, std::less<>> kSwipes = {
-    {"left", platform::SwipeDirection::Left},         {"right", platform::SwipeDirection::Right},
-    {"up", platform::SwipeDirection::Up},             {"down", platform::SwipeDirection::Down},
-    {"up-left", platform::SwipeDirection::UpLeft},    {"up-right", platform::SwipeDirection::UpRight},
-    {"down-left", platform::SwipeDirection::DownLeft}, {"down-right", platform::SwipeDirection::DownRight},
+    {"left", platform::SwipeDirection::Left},
+    {"right", platform::SwipeDirection::Right},
+    {"up", platform::SwipeDirection::Up},
+    {"down", platform::SwipeDirection::Down},
+    {"up-left", platform::SwipeDirection::UpLeft},
+    {"up-right", platform::SwipeDirection::UpRight},
+    {"down-left", platform::SwipeDirection::DownLeft},
+    {"down-right", platform::SwipeDirection::DownRight},
 };
 const std::map<std::string, platform::Key, std::less<>> kKeys = {
     {"left", platform::Key::Left}, {"right", platform::Key::Right}, {"up", platform::Key::Up},
@@ -21,7 +25,9 @@ const std::map<std::string, platform::Key, std::less<>> kKeys = {
     {"f", platform::Key::F},       {"l", platform::Key::L},
 };
 const std::map<std::string, platform::TouchPhase, std::less<>> kPhases = {
-    {"begin", platform::TouchPhase::Began}, {"move", platform::TouchPhase::Moved}, {"end", platform::TouchPhase::Ended}};
+    {"begin", platform::TouchPhase::Began},
+    {"move", platform::TouchPhase::Moved},
+    {"end", platform::TouchPhase::Ended}};
 
 bool parse_number(const std::string& word, double& out) {
     auto r = std::from_chars(word.data(), word.data() + word.size(), out);
@@ -45,7 +51,8 @@ std::optional<std::vector<Command>> parse_scenario(std::istream& in, std::string
         };
         Command c;
         c.line = line_no;
-        if (!parse_number(w[0], c.at) || c.at < 0) return fail("expected a time in seconds, got \"" + w[0] + "\"");
+        if (!parse_number(w[0], c.at) || c.at < 0)
+            return fail("expected a time in seconds, got \"" + w[0] + "\"");
         if (w.size() < 2) return fail("missing command after the time");
         const std::string& cmd = w[1];
         auto args = w.size() - 2;
