@@ -7,24 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/memoryprefsstore.h"
 #include "engine/physicsworld.h"
 #include "engine/world.h"
-#include "platform/prefs.h"
 
 namespace {
 
 using platform::Vec3;
-
-class NullPrefs final : public platform::PrefsStore {
-public:
-    std::int32_t get_int(std::string_view, std::int32_t fallback) const override { return fallback; }
-    void set_int(std::string_view, std::int32_t) override {}
-    std::string get_string(std::string_view, std::string_view fallback) const override {
-        return std::string(fallback);
-    }
-    void set_string(std::string_view, std::string_view) override {}
-    bool has_key(std::string_view) const override { return false; }
-};
 
 struct Street {
     Street() {
@@ -49,7 +38,7 @@ struct Street {
 
     static constexpr int kStatics = 20000;
     static constexpr float kLength = 20000;
-    NullPrefs prefs;
+    engine::MemoryPrefsStore prefs;
     engine::LogSink log{nullptr};
     engine::World world{engine::WorldConfig{}, prefs, log};
 };
@@ -85,7 +74,7 @@ BENCHMARK(BM_StepThreeMoversAmongTwentyThousand);
 
 // The rider's move each frame: gravity and forward speed over the flat street.
 void BM_MoverOnFlatGround(benchmark::State& state) {
-    NullPrefs prefs;
+    engine::MemoryPrefsStore prefs;
     engine::LogSink log{nullptr};
     engine::World world{engine::WorldConfig{}, prefs, log};
     for (int i = 0; i < 4; ++i) {

@@ -9,22 +9,11 @@
 
 #include "app/launcher.h"
 #include "engine/facilities.h"
+#include "engine/memoryprefsstore.h"
 #include "engine/world.h"
 #include "platform/behaviour.h"
-#include "platform/prefs.h"
 
 namespace {
-
-class MemoryPrefs final : public platform::PrefsStore {
-public:
-    std::int32_t get_int(std::string_view, std::int32_t fallback) const override { return fallback; }
-    void set_int(std::string_view, std::int32_t) override {}
-    std::string get_string(std::string_view, std::string_view fallback) const override {
-        return std::string(fallback);
-    }
-    void set_string(std::string_view, std::string_view) override {}
-    bool has_key(std::string_view) const override { return false; }
-};
 
 // A script with a little per-frame work, as a spinning coin has.
 class Spinner : public platform::Behaviour {
@@ -36,7 +25,7 @@ private:
 };
 
 void BM_FrameWith10kScripts(benchmark::State& state) {
-    MemoryPrefs prefs;
+    engine::MemoryPrefsStore prefs;
     engine::LogSink log(nullptr);
     engine::World world({}, prefs, log);
     world.register_scene("bench", [](platform::Runtime& rt) {

@@ -14,45 +14,13 @@
 #include "actors/death.h"
 #include "ads/googleadmobcontroller.h"
 #include "engine/facilities.h"
+#include "engine/memoryprefsstore.h"
 #include "engine/world.h"
 #include "platform/physics.h"
-#include "platform/prefs.h"
 #include "run/gamemanager.h"
 #include "run/horsecontroller.h"
 
 namespace actors_test {
-
-// Ints and strings in maps; counts the writes of each key, so a rewrite of an equal value shows.
-class MemoryPrefs final : public platform::PrefsStore {
-public:
-    std::int32_t get_int(std::string_view key, std::int32_t fallback = 0) const override {
-        auto it = ints_.find(key);
-        return it == ints_.end() ? fallback : it->second;
-    }
-    void set_int(std::string_view key, std::int32_t value) override {
-        ints_[std::string(key)] = value;
-        ++writes_[std::string(key)];
-    }
-    std::string get_string(std::string_view key, std::string_view fallback = "") const override {
-        auto it = strings_.find(key);
-        return it == strings_.end() ? std::string(fallback) : it->second;
-    }
-    void set_string(std::string_view key, std::string_view value) override {
-        strings_[std::string(key)] = std::string(value);
-        ++writes_[std::string(key)];
-    }
-    bool has_key(std::string_view key) const override { return ints_.count(key) || strings_.count(key); }
-
-    int writes(std::string_view key) const {
-        auto it = writes_.find(key);
-        return it == writes_.end() ? 0 : it->second;
-    }
-
-private:
-    std::map<std::string, std::int32_t, std::less<>> ints_;
-    std::map<std::string, std::string, std::less<>> strings_;
-    std::map<std::string, int, std::less<>> writes_;
-};
 
 class ActorWorld : public testing::Test {
 protected:
@@ -93,7 +61,7 @@ protected:
     bool exists(std::uint32_t id) const { return world.find_by_id(id) != nullptr; }
 
     double dt = 1.0 / 60;
-    MemoryPrefs prefs;
+    engine::MemoryPrefsStore prefs;
     engine::LogSink log{nullptr};
     engine::World world{engine::WorldConfig{}, prefs, log};
 };

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/memoryprefsstore.h"
 #include "engine/world.h"
 #include "platform/behaviour.h"
-#include "platform/prefs.h"
 
 namespace {
 
@@ -20,27 +20,6 @@ using platform::CharacterMover;
 using platform::Collider;
 using platform::SceneObject;
 using platform::Vec3;
-
-class MemoryPrefs final : public platform::PrefsStore {
-public:
-    std::int32_t get_int(std::string_view key, std::int32_t fallback) const override {
-        auto it = ints_.find(key);
-        return it == ints_.end() ? fallback : it->second;
-    }
-    void set_int(std::string_view key, std::int32_t value) override { ints_[std::string(key)] = value; }
-    std::string get_string(std::string_view key, std::string_view fallback) const override {
-        auto it = strings_.find(key);
-        return it == strings_.end() ? std::string(fallback) : it->second;
-    }
-    void set_string(std::string_view key, std::string_view value) override {
-        strings_[std::string(key)] = std::string(value);
-    }
-    bool has_key(std::string_view key) const override { return ints_.count(key) || strings_.count(key); }
-
-private:
-    std::map<std::string, std::int32_t, std::less<>> ints_;
-    std::map<std::string, std::string, std::less<>> strings_;
-};
 
 // Writes every enter it is told about as "self>other" (trigger) or "self*other" (collision).
 class Recorder final : public platform::Behaviour {
@@ -115,7 +94,7 @@ struct Rig {
         return names;
     }
 
-    MemoryPrefs prefs;
+    engine::MemoryPrefsStore prefs;
     engine::LogSink log{nullptr};
     engine::World world{engine::WorldConfig{}, prefs, log};
     Hits hits;

@@ -10,22 +10,11 @@
 #include <vector>
 
 #include "engine/facilities.h"
+#include "engine/memoryprefsstore.h"
 #include "platform/behaviour.h"
-#include "platform/prefs.h"
 #include "platform/time.h"
 
 namespace {
-
-class NoPrefs final : public platform::PrefsStore {
-public:
-    std::int32_t get_int(std::string_view, std::int32_t fallback) const override { return fallback; }
-    void set_int(std::string_view, std::int32_t) override {}
-    std::string get_string(std::string_view, std::string_view fallback) const override {
-        return std::string(fallback);
-    }
-    void set_string(std::string_view, std::string_view) override {}
-    bool has_key(std::string_view) const override { return false; }
-};
 
 // Writes every call it gets into a shared journal, as "<name>.<call>".
 class Recorder : public platform::Behaviour {
@@ -62,7 +51,7 @@ private:
 
 class WorldTest : public testing::Test {
 protected:
-    NoPrefs prefs;
+    engine::MemoryPrefsStore prefs;
     engine::LogSink log{nullptr};
     std::vector<std::string> journal;  // before the world: its scripts write here as it goes
     engine::World world{{}, prefs, log};
