@@ -49,23 +49,31 @@ void BM_ContiguousLoop10k(benchmark::State& state) {
 }
 BENCHMARK(BM_ContiguousLoop10k)->Unit(benchmark::kMicrosecond);
 
-// One minute of "Town" headless: the counter is how many times faster than real time it runs.
+// One minute of "Town" headless, from launch (building the scene, opening the saved progress) to
+// the end, with the rider left alone (it soon crashes and stands) or ridden by the autopilot. The
+// counter is how many times faster than real time it runs.
 void BM_HeadlessTownMinute(benchmark::State& state) {
     auto dir = std::filesystem::temp_directory_path() / "hoofshot-bench-headless";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::string prefs = (dir / "prefs.sqlite3").string();
-    const char* argv[] = {"hoofshot", "--headless", "--seconds", "60", "--prefs", prefs.c_str()};
+    std::vector<const char*> argv = {"hoofshot", "--headless", "--seconds", "60", "--prefs", prefs.c_str()};
+    if (state.range(0)) argv.push_back("--autopilot");
     double seconds = 0;
     for (auto _ : state) {
         std::ostringstream out, err;
         auto start = std::chrono::steady_clock::now();
-        app::run(6, argv, out, err);
+        app::run(static_cast<int>(argv.size()), argv.data(), out, err);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     state.counters["x_real_time"] = 60.0 * static_cast<double>(state.iterations()) / seconds;
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_HeadlessTownMinute)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HeadlessTownMinute)
+    ->ArgName("autopilot")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "actors/death.h"
 #include "engine/world.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
@@ -39,7 +40,8 @@ void Autopilot::before_frame(double clock) {
 }
 
 void Autopilot::answer_death_panel(double clock) {
-    if (!world_.find("deathpanel")) {
+    const platform::SceneObject* panel = death::instance ? death::instance->deathpanel : nullptr;
+    if (!panel || !panel->active_in_hierarchy()) {
         panel_seen_ = -1;
         return;
     }
@@ -64,20 +66,26 @@ void Autopilot::steer(double clock) {
     // The nearest threat in each lane.
     Threat nearest[3];
     for (auto& t : nearest) t = {std::numeric_limits<float>::infinity(), false, false};
-    for (auto* o : world_.objects()) {
-        if (!o->active_in_hierarchy()) continue;
+    auto consider = [&](platform::SceneObject* o) {
+        if (!o->active_in_hierarchy()) return;
         auto* c = o->get<platform::Collider>();
-        if (!c || !c->enabled()) continue;
+        if (!c || !c->enabled()) return;
         const bool enemy = c->layer == scenes::layers::enemy;
-        if (!enemy && (c->layer != scenes::layers::street || harmless(o->tag()))) continue;
+        if (!enemy && (c->layer != scenes::layers::street || harmless(o->tag()))) return;
         const platform::Vec3 p = o->position();
         const float ahead = p.z - at.z - 2;
-        if (ahead < -3 || ahead > reach) continue;
+        if (ahead < -3 || ahead > reach) return;
         const int lane = static_cast<int>(std::lround(p.x / 6));
-        if (lane < -1 || lane > 1) continue;
+        if (lane < -1 || lane > 1) return;
         Threat& n = nearest[lane + 1];
         if (ahead < n.ahead) n = {ahead, !enemy && c->size.y * o->world_scale().y < 1, enemy};
-    }
+    };
+    // What stands on the street belongs to its segment; enemies are clones of their own.
+    for (auto* segment : {hc->trackone, hc->tracktwo, hc->trackthree, hc->track4})
+        if (segment && segment->active_in_hierarchy())
+            for (auto* o : segment->children()) consider(o);
+    for (auto* o : world_.objects())
+        if (o->clone_of() == hc->enemy && !o->parent()) consider(o);
 
     const int lane = hc->lane();
     const Threat& mine = nearest[lane + 1];

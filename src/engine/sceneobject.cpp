@@ -23,6 +23,12 @@ void SceneObject::attach(std::unique_ptr<Component> c) {
     world_->component_attached(*this, *components_.back());
 }
 
+void SceneObject::set_tag(std::string tag) {
+    if (tag == tag_) return;
+    world_->tag_changed(*this, tag_, tag);
+    tag_ = std::move(tag);
+}
+
 void SceneObject::set_active(bool active) {
     if (active_self_ == active) return;
     active_self_ = active;

@@ -30,9 +30,11 @@ enum Kind : int { kIntKind = 0, kTextKind = 1 };
 // checkpoints within kCheckpointPeriod of any commit, so an idle game leaves a small WAL.
 constexpr int kCheckpointPages = 256;
 constexpr auto kCheckpointPeriod = std::chrono::seconds(1);
-// Only another process on the same file (a second copy of the game) makes SQLite wait; the
-// store's own checkpointer never blocks a writer.
+// How long a connection waits for a lock before it gives up (a set is then kept for the next).
+// The game's connection polls every kBusyPollUs: it only ever waits for the checkpointer's
+// start of a new WAL, a fraction of a millisecond, or for a second copy of the game.
 constexpr int kBusyTimeoutMs = 100;
+constexpr int kBusyPollUs = 20;
 
 struct Statement {
     Statement() = default;
@@ -41,6 +43,8 @@ struct Statement {
     ~Statement() { sqlite3_finalize(s); }
     sqlite3_stmt* s = nullptr;
 };
+
+const std::string kSetFormatVersion = "PRAGMA user_version = " + std::to_string(kFormatVersion) + ";";
 
 bool exec(sqlite3* db, const std::string& sql) {
     return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -91,6 +95,13 @@ std::string one_line(const std::string& report) {
     return line;
 }
 
+// SQLite's own busy handler sleeps a whole millisecond before its first retry.
+int poll_for_lock(void*, int tries) {
+    if (tries >= kBusyTimeoutMs * 1000 / kBusyPollUs) return 0;
+    std::this_thread::sleep_for(std::chrono::microseconds(kBusyPollUs));
+    return 1;
+}
+
 // Makes a new, empty database ours, or checks that an existing one is, and that it is whole.
 bool check_format(sqlite3* db, std::string& problem) {
     const auto app = query_int(db, "PRAGMA application_id");
@@ -106,8 +117,7 @@ bool check_format(sqlite3* db, std::string& problem) {
             "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, int_value INTEGER,"
             " text_value TEXT) WITHOUT ROWID;"
             "PRAGMA application_id = " +
-            std::to_string(kApplicationId) + ";PRAGMA user_version = " + std::to_string(kFormatVersion) +
-            ";COMMIT;";
+            std::to_string(kApplicationId) + ";" + kSetFormatVersion + "COMMIT;";
         if (!exec(db, schema)) {
             problem = sqlite3_errmsg(db);
             exec(db, "ROLLBACK");
@@ -235,12 +245,24 @@ private:
             const bool stopping = stop_;
             wake_.store(false);
             lock.unlock();
-            if (dirty_.exchange(false) &&
-                sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) != SQLITE_OK)
-                dirty_.store(true);
+            if (dirty_.exchange(false)) checkpoint(!stopping);
             if (stopping) return;
             lock.lock();
         }
+    }
+
+    void checkpoint(bool start_over) {
+        int wal_frames = 0, copied = 0;
+        if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &wal_frames, &copied) != SQLITE_OK) {
+            dirty_.store(true);
+            return;
+        }
+        // Once the whole WAL is in the database, the next commit starts the WAL over and fsyncs
+        // its new header first. A commit that changes nothing, made here at once, takes that
+        // fsync off the game thread, which now waits for it only if it sets in the same instant.
+        if (start_over && wal_frames > 0 && copied == wal_frames &&
+            !exec(db_, "BEGIN IMMEDIATE;" + kSetFormatVersion + "COMMIT;"))
+            exec(db_, "ROLLBACK");
     }
 
     sqlite3* db_;
@@ -358,6 +380,7 @@ bool SqlitePrefsStore::open(std::string& problem, Values& loaded) {
     }
     db_ = open_connection(file_, problem);
     if (!db_) return false;
+    sqlite3_busy_handler(db_, &poll_for_lock, nullptr);
     const bool ok = check_format(db_, problem) && load(loaded, problem) && make_writable(db_, problem) &&
                     prepare(problem);
     // A file that failed may be another program's or a damaged one: SQLite must not

@@ -196,6 +196,7 @@ void World::destroy_now(SceneObject& o) {
         sib.erase(std::remove(sib.begin(), sib.end(), &o), sib.end());
         o.parent_ = nullptr;
     }
+    if (!o.tag_.empty()) std::erase(tagged_[o.tag_], &o);
     graveyard_.push_back(o.id_);
 }
 
@@ -205,9 +206,21 @@ void World::keep_across_loads(SceneObject& o) {
     root->survives_loads_ = true;
 }
 
+void World::tag_changed(SceneObject& o, const std::string& from, const std::string& to) {
+    if (!from.empty()) std::erase(tagged_[from], &o);
+    if (to.empty()) return;
+    // Kept in creation order, as a walk over every object would find them.
+    auto& list = tagged_[to];
+    list.insert(std::upper_bound(list.begin(), list.end(), &o,
+                                 [](const SceneObject* a, const SceneObject* b) { return a->id_ < b->id_; }),
+                &o);
+}
+
 SceneObject* World::find_with_tag(std::string_view tag) const {
-    for (auto* o : order_)
-        if (!o->destroyed_ && o->active_in_hierarchy_ && o->tag_ == tag) return o;
+    auto it = tagged_.find(tag);
+    if (it == tagged_.end()) return nullptr;
+    for (auto* o : it->second)
+        if (!o->destroyed_ && o->active_in_hierarchy_) return o;
     return nullptr;
 }
 

@@ -94,6 +94,7 @@ public:
     void start_routine(platform::Behaviour& b, platform::Routine routine);
     void component_attached(platform::SceneObject& object, platform::Component& c);
     void transform_changed(platform::SceneObject& object);
+    void tag_changed(platform::SceneObject& object, const std::string& from, const std::string& to);
 
 private:
     struct DelayedCall {
@@ -147,6 +148,8 @@ private:
 
     std::unordered_map<std::uint32_t, std::unique_ptr<platform::SceneObject>> objects_by_id_;  // owns all
     std::vector<platform::SceneObject*> order_;
+    // Tagged objects by tag, in creation order: finding the rider must not walk every coin.
+    std::map<std::string, std::vector<platform::SceneObject*>, std::less<>> tagged_;
     std::uint32_t next_id_ = 1;
     int building_ = 0;
     std::vector<platform::SceneObject*> built_;  // made during the current build, not yet alive

@@ -204,15 +204,23 @@ TEST_F(SqlitePrefsStoreTest, KillingTheProcessRightAfterASetLosesNothing) {
     }
 }
 
-// A whole WAL-sized batch of writes ends up in the database file itself, without the store
-// being closed: the background checkpoint runs.
-TEST_F(SqlitePrefsStoreTest, CheckpointsCopyTheWalIntoTheDatabaseWhileOpen) {
+// A WAL-sized batch of sets reaches the database file itself while the store is open, and the
+// checkpointer then starts the WAL over on its own: its new header (and the fsync that goes
+// with it) is not left to the game's next set.
+TEST_F(SqlitePrefsStoreTest, CheckpointsInTheBackgroundAndStartsTheWalOver) {
     SqlitePrefsStore store(file, &log);
     for (int i = 0; i < 400; ++i) store.set_string("k" + std::to_string(i), std::string(2000, 'a' + i % 26));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (fs::file_size(file) < 800'000 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_GE(fs::file_size(file), 800'000u);
+    const fs::path wal = file.string() + "-wal";
+    const std::string header = read_bytes(wal).substr(0, 32);
+    auto eventually = [](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return done();
+    };
+    EXPECT_TRUE(eventually([&] { return fs::file_size(file) >= 800'000; }));
+    EXPECT_TRUE(eventually([&] { return read_bytes(wal).substr(0, 32) != header; }));
+    EXPECT_EQ(store.get_string("k399"), std::string(2000, 'a' + 399 % 26));
 }
 
 // Lowers the largest file this process may write, which makes SQLite's writes fail as on a
