@@ -137,17 +137,17 @@ void run_sets(benchmark::State& state, int sets, int per_frame, std::chrono::mic
     }
 }
 
-// 200,000 sets, 16 to a 1 ms frame: a thousand times the game's rate, with the idle time a
-// frame leaves. The worst call shows whether a checkpoint ever lands on the game thread.
-void BM_PrefsWriteHeavyRun(benchmark::State& state) { run_sets(state, 200'000, 16, std::chrono::milliseconds(1)); }
+// 30,000 sets, four to a frame at 250 frames a second: a hundred times the rate at which the
+// game saves, for half a minute. The worst call shows whether the disk's fsyncs (checkpoints,
+// the start of each new WAL) ever land on the game thread.
+void BM_PrefsWriteHeavyRun(benchmark::State& state) { run_sets(state, 30'000, 4, std::chrono::milliseconds(4)); }
 BENCHMARK(BM_PrefsWriteHeavyRun)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-// Sets back to back with no idle time at all. No checkpoint can then catch up with the writer,
-// so the WAL grows by a page a set until the writes pause; the worst call shows what a large
-// WAL costs once the kernel starts throttling its dirty pages.
-void BM_PrefsBackToBackSets(benchmark::State& state) {
-    run_sets(state, 50'000, 4, std::chrono::microseconds(0));
-}
+// 200,000 sets back to back with no idle time. No checkpoint can then catch up with the
+// writer, so the WAL grows by a page a set until the writes pause (SQLite can only start it
+// over once it is all in the database); the worst call shows what that costs once the
+// kernel is writing back hundreds of MiB.
+void BM_PrefsBackToBackSets(benchmark::State& state) { run_sets(state, 200'000, 4, std::chrono::microseconds(0)); }
 BENCHMARK(BM_PrefsBackToBackSets)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

@@ -62,6 +62,16 @@ TEST(Rider, ThreeLeftSwipesFromTheMiddleMoveOnceAndAreRefusedTwice) {
     EXPECT_EQ(shaking_frames, 24);
 }
 
+TEST(Rider, RawTouchesAreRecognisedAsSwipes) {
+    // 200 px to the left is a swipe; 40 px is a tap and changes nothing.
+    auto r = ride("4 touch begin 960 540\n4.1 touch move 860 540\n4.2 touch end 760 540\n4.5 dump\n"
+                  "5 touch begin 960 540\n5.1 touch end 920 540\n5.5 dump\n",
+                  6);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.at(4.5)["rider"]["lane"], -1);
+    EXPECT_EQ(r.at(5.5)["rider"]["lane"], -1);
+}
+
 TEST(Rider, SwipesWaitWhileThePausePanelShows) {
     auto r = ride(
         "5 click pausebutton\n5.5 swipe left\n5.6 dump\n6 click resumebutton\n6.5 swipe left\n6.6 dump\n", 7);
