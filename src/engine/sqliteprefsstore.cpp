@@ -26,9 +26,10 @@ constexpr std::int64_t kApplicationId = 0x486F6F66;
 constexpr std::int64_t kFormatVersion = 1;
 enum Kind : int { kIntKind = 0, kTextKind = 1 };
 
-// The checkpointer is woken once the WAL holds this many pages (4 KiB each); it also
-// checkpoints within kCheckpointPeriod of any commit, so an idle game leaves a small WAL.
-constexpr int kCheckpointPages = 256;
+// The checkpointer runs within kCheckpointPeriod of a commit, or once the WAL holds
+// kCheckpointPages pages (4 KiB each, one a set). Each run that catches up starts a new WAL,
+// which holds the write lock for an fsync: rarer runs mean fewer sets that wait for one.
+constexpr int kCheckpointPages = 1024;
 constexpr auto kCheckpointPeriod = std::chrono::seconds(1);
 // How long a connection waits for a lock before it gives up (a set is then kept for the next).
 // The game's connection polls every kBusyPollUs: it only ever waits for the checkpointer's

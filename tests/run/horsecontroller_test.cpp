@@ -64,9 +64,10 @@ TEST(Rider, ThreeLeftSwipesFromTheMiddleMoveOnceAndAreRefusedTwice) {
 
 TEST(Rider, RawTouchesAreRecognisedAsSwipes) {
     // 200 px to the left is a swipe; 40 px is a tap and changes nothing.
-    auto r = ride("4 touch begin 960 540\n4.1 touch move 860 540\n4.2 touch end 760 540\n4.5 dump\n"
-                  "5 touch begin 960 540\n5.1 touch end 920 540\n5.5 dump\n",
-                  6);
+    auto r = ride(
+        "4 touch begin 960 540\n4.1 touch move 860 540\n4.2 touch end 760 540\n4.5 dump\n"
+        "5 touch begin 960 540\n5.1 touch end 920 540\n5.5 dump\n",
+        6);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.at(4.5)["rider"]["lane"], -1);
     EXPECT_EQ(r.at(5.5)["rider"]["lane"], -1);
