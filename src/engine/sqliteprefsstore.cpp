@@ -31,6 +31,7 @@ enum Kind : int { kIntKind = 0, kTextKind = 1 };
 // which holds the write lock for an fsync: rarer runs mean fewer sets that wait for one.
 constexpr int kCheckpointPages = 1024;
 constexpr auto kCheckpointPeriod = std::chrono::seconds(1);
+constexpr int kCheckpointPasses = 3;
 // How long a connection waits for a lock before it gives up (a set is then kept for the next).
 // The game's connection polls every kBusyPollUs: it only ever waits for the checkpointer's
 // start of a new WAL, a fraction of a millisecond, or for a second copy of the game.
@@ -94,6 +95,15 @@ std::string one_line(const std::string& report) {
             line += c;
     }
     return line;
+}
+
+// A commit that changes nothing but still writes a page. Into an empty WAL, or one whose every
+// frame is in the database, it writes a new WAL header and fsyncs it, which the next commit
+// would otherwise do.
+bool start_wal(sqlite3* db) {
+    if (exec(db, "BEGIN IMMEDIATE;" + kSetFormatVersion + "COMMIT;")) return true;
+    exec(db, "ROLLBACK");
+    return false;
 }
 
 // SQLite's own busy handler sleeps a whole millisecond before its first retry.
@@ -202,14 +212,20 @@ std::optional<fs::path> move_aside(const fs::path& file, std::string& problem) {
 
 }  // namespace
 
-// Checkpoints the WAL on a thread and connection of its own: a checkpoint copies pages into
-// the database and fsyncs it, milliseconds the game thread must not spend. PASSIVE never takes
-// the write lock, so the game's commits go on meanwhile.
+// Checkpoints the WAL on a thread and connection of its own, and starts the WAL over once it is
+// all in the database: both fsync, milliseconds the game thread must not spend. A PASSIVE
+// checkpoint never takes the write lock, so the game's sets go on meanwhile; starting the WAL
+// over holds it for one fsync, which a set waits for only if it comes in that instant.
 class SqlitePrefsStore::Checkpointer {
 public:
     // Takes `db`, a connection to the store's file that has read from it once (before that it
     // has no view of the WAL and a checkpoint would do nothing).
-    explicit Checkpointer(sqlite3* db) : db_(db), thread_([this] { run(); }) {}
+    explicit Checkpointer(sqlite3* db) : db_(db) {
+        // Its own commits only start the WAL over: one page in the WAL after one means it did.
+        sqlite3_wal_autocheckpoint(db_, 0);
+        sqlite3_wal_hook(db_, &Checkpointer::on_own_commit, this);
+        thread_ = std::thread([this] { run(); });
+    }
     Checkpointer(const Checkpointer&) = delete;
     Checkpointer& operator=(const Checkpointer&) = delete;
     ~Checkpointer() {
@@ -252,18 +268,26 @@ private:
         }
     }
 
+    // Once the whole WAL is in the database, the next commit starts the WAL over: start_wal
+    // here at once keeps that fsync off the game thread. Sets that came during a checkpoint
+    // are not in the database yet, though, and then the WAL cannot start over; each pass copies
+    // those of the pass before, so the passes get shorter until one copies everything.
     void checkpoint(bool start_over) {
-        int wal_frames = 0, copied = 0;
-        if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &wal_frames, &copied) != SQLITE_OK) {
-            dirty_.store(true);
-            return;
+        for (int pass = 0; pass < kCheckpointPasses; ++pass) {
+            int wal_frames = 0, copied = 0;
+            if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &wal_frames, &copied) !=
+                SQLITE_OK) {
+                dirty_.store(true);
+                return;
+            }
+            if (!start_over || wal_frames == 0 || copied < wal_frames) return;
+            if (!start_wal(db_) || own_commit_pages_ == 1) return;
         }
-        // Once the whole WAL is in the database, the next commit starts the WAL over and fsyncs
-        // its new header first. A commit that changes nothing, made here at once, takes that
-        // fsync off the game thread, which now waits for it only if it sets in the same instant.
-        if (start_over && wal_frames > 0 && copied == wal_frames &&
-            !exec(db_, "BEGIN IMMEDIATE;" + kSetFormatVersion + "COMMIT;"))
-            exec(db_, "ROLLBACK");
+    }
+
+    static int on_own_commit(void* self, sqlite3*, const char*, int wal_pages) {
+        static_cast<Checkpointer*>(self)->own_commit_pages_ = wal_pages;
+        return SQLITE_OK;
     }
 
     sqlite3* db_;
@@ -272,7 +296,8 @@ private:
     bool stop_ = false;
     std::atomic<bool> wake_{false};
     std::atomic<bool> dirty_{false};
-    std::thread thread_;  // last, so that it starts once the rest is built
+    int own_commit_pages_ = 0;  // the checkpointer thread's
+    std::thread thread_;
 };
 
 SqlitePrefsStore::SqlitePrefsStore(std::filesystem::path file, platform::Log* log)
@@ -474,6 +499,8 @@ void SqlitePrefsStore::start_checkpointer() {
     // WAL hook, which now tells the checkpointer how far the WAL has grown.
     sqlite3_wal_autocheckpoint(db_, 0);
     sqlite3_wal_hook(db_, &Checkpointer::on_commit, checkpointer_.get());
+    // A new WAL's header is fsynced by its first commit: better now than at the first set.
+    start_wal(db_);
 }
 
 void SqlitePrefsStore::close_db(bool keep_wal) {

@@ -11,6 +11,7 @@
 #include "platform/ui.h"
 #include "run/gamemanager.h"
 #include "run/horsecontroller.h"
+#include "scenes/sceneparts.h"
 #include "scenes/townanimations.h"
 #include "scenes/townlayers.h"
 #include "scenes/townprops.h"
@@ -54,21 +55,6 @@ struct Segment {
     std::vector<SceneObject*> enemies;
 };
 
-SceneObject& child(platform::Scene& s, SceneObject& parent, const char* name, Vec3 at = {}) {
-    SceneObject& o = s.create(name, &parent);
-    o.set_local_position(at);
-    return o;
-}
-
-Collider& box(SceneObject& o, Vec3 size, Vec3 center, platform::Layer layer, bool trigger) {
-    auto& c = o.add<Collider>();
-    c.size = size;
-    c.center = center;
-    c.layer = layer;
-    c.trigger = trigger;
-    return c;
-}
-
 Segment build_segment(platform::Runtime& rt, int index, const StreetLayout& street) {
     auto& s = rt.scene();
     const SegmentNames& n = kSegments[index];
@@ -77,54 +63,34 @@ Segment build_segment(platform::Runtime& rt, int index, const StreetLayout& stre
     seg.root = &s.create(n.segment);
     seg.root->set_position({0, 0, index * length});
 
-    SceneObject& ground = child(s, *seg.root, "ground", {0, 0, length / 2});
+    SceneObject& ground = child(*seg.root, "ground", {0, 0, length / 2});
     box(ground, {3 * kLaneWidth + 6, 1, length}, {0, -0.5f, 0}, layers::ground, false);
-    auto& mesh = ground.add<platform::MeshRenderer>();
-    mesh.size = {3 * kLaneWidth + 6, 0.2f, length};
-    mesh.color = {0.45f, 0.42f, 0.38f};
+    mesh(ground, "ground", {3 * kLaneWidth + 6, 0.2f, length}, {0.45f, 0.42f, 0.38f});
 
-    SceneObject& trigger = child(s, *seg.root, "recycletrigger", {0, 0, kTriggerZ});
+    SceneObject& trigger = child(*seg.root, "recycletrigger", {0, 0, kTriggerZ});
     trigger.set_tag(n.trigger_tag);
     box(trigger, {3 * kLaneWidth + 6, 10, 1}, {0, 5, 0}, layers::recycle, true);
 
-    seg.anchor = &child(s, *seg.root, n.anchor, {0, 0, length});
-    seg.spawn = &child(s, *seg.root, n.spawn, {0, 0, kSpawnZ});
-    seg.coins = &child(s, *seg.root, n.coins);
+    seg.anchor = &child(*seg.root, n.anchor, {0, 0, length});
+    seg.spawn = &child(*seg.root, n.spawn, {0, 0, kSpawnZ});
+    seg.coins = &child(*seg.root, n.coins);
 
     for (const StreetItem& item : street.segments[index]) {
         const float x = item.lane * kLaneWidth;
         switch (item.kind) {
             case StreetItem::Kind::Coins:
                 for (int i = 0; i < item.count; ++i)
-                    child(s, *seg.coins, "coinplace", {x, 1, item.z + i * item.spacing});
+                    child(*seg.coins, "coinplace", {x, 1, item.z + i * item.spacing});
                 break;
             case StreetItem::Kind::Enemy:
-                seg.enemies.push_back(&child(s, *seg.root, "enemymarker", {x, 0, item.z}));
+                seg.enemies.push_back(&child(*seg.root, "enemymarker", {x, 0, item.z}));
                 break;
             default:
-                build_prop(rt, *seg.root, item.kind, {x, 0, item.z});
+                build_prop(*seg.root, item.kind, {x, 0, item.z});
                 break;
         }
     }
     return seg;
-}
-
-Button& button(platform::Scene& s, SceneObject& parent, const char* name, platform::Rect rect,
-               const char* label) {
-    SceneObject& o = s.create(name, &parent);
-    auto& b = o.add<Button>();
-    b.rect = rect;
-    auto& t = child(s, o, (std::string(name) + "label").c_str()).add<Text>();
-    t.text = label;
-    t.rect = rect;
-    return b;
-}
-
-Text& label(platform::Scene& s, SceneObject& parent, const char* name, platform::Rect rect, float font = 48) {
-    auto& t = s.create(name, &parent).add<Text>();
-    t.rect = rect;
-    t.font_size = font;
-    return t;
 }
 
 SceneObject& camera(platform::Scene& s, SceneObject* parent, const char* name, Vec3 at, float pitch) {
@@ -155,14 +121,14 @@ void build_town(platform::Runtime& rt, const TownSettings& settings) {
     auto& mover = rider.add<platform::CharacterMover>();
     auto& running = rider.add<platform::AudioSource>();
     running.loop = true;
-    SceneObject& saddle = child(s, rider, "horsesadle");
-    SceneObject& horse_obj = child(s, saddle, "horse");
+    SceneObject& saddle = child(rider, "horsesadle");
+    SceneObject& horse_obj = child(saddle, "horse");
     auto& horse = horse_obj.add<platform::Animator>(&horse_graph());
     horse_obj.add<platform::MeshRenderer>().size = {1.2f, 2, 3.6f};
-    SceneObject& man_obj = child(s, saddle, "man", {0, 2.2f, 0});
+    SceneObject& man_obj = child(saddle, "man", {0, 2.2f, 0});
     auto& man = man_obj.add<platform::Animator>(&archer_graph());
     man_obj.add<platform::MeshRenderer>().size = {0.8f, 1.6f, 0.6f};
-    SceneObject& turn_sound = child(s, rider, "horsesound");
+    SceneObject& turn_sound = child(rider, "horsesound");
     auto& horsesound = turn_sound.add<platform::AudioSource>();
     SceneObject& gamecam = camera(s, &rider, "gameplaycamera", {0, 7, -14}, 15);
     auto& shake = gamecam.add<camerashake>();
@@ -172,17 +138,17 @@ void build_town(platform::Runtime& rt, const TownSettings& settings) {
     SceneObject& deathcam = camera(s, &rider, "deathcam", {8, 4, 6}, 10);
     deathcam.set_local_rotation(platform::Quat::euler(10, -120, 0));
     deathcam.set_active(false);
-    death& rules = build_rider_actors(rt, rider, man_obj, horse, man);
+    death& rules = build_rider_actors(rider, man_obj, horse, man);
 
     // The screen.
     SceneObject& canvas = s.create("Canvas");
-    Text& countdown = label(s, canvas, "CountDownText", {860, 380, 200, 160}, 140);
+    Text& countdown = label(canvas, "CountDownText", {860, 380, 200, 160}, 140);
     SceneObject& gameplay = s.create("gameplay", &canvas);
     gameplay.set_active(false);
-    Text& scoretext = label(s, gameplay, "scoretext", {860, 20, 200, 70});
-    Text& gameplaycoins = label(s, gameplay, "gameplaycoins", {1500, 20, 200, 70});
-    Text& totalcoins = label(s, gameplay, "totalcoins", {1500, 100, 200, 50}, 32);
-    Text& totalgems = label(s, gameplay, "totalgems", {1700, 100, 200, 50}, 32);
+    Text& scoretext = label(gameplay, "scoretext", {860, 20, 200, 70});
+    Text& gameplaycoins = label(gameplay, "gameplaycoins", {1500, 20, 200, 70});
+    Text& totalcoins = label(gameplay, "totalcoins", {1500, 100, 200, 50}, 32);
+    Text& totalgems = label(gameplay, "totalgems", {1700, 100, 200, 50}, 32);
     auto& coinbar = s.create("coinbar", &gameplay).add<platform::Image>();
     coinbar.rect = {40, 1000, 600, 40};
     coinbar.sprite = "coinbar";
@@ -199,13 +165,13 @@ void build_town(platform::Runtime& rt, const TownSettings& settings) {
 
     SceneObject& finaldeath = s.create("finaldeath", &canvas);
     finaldeath.set_active(false);
-    Text& final_coins = label(s, finaldeath, "coins", {760, 300, 400, 70});
-    Text& final_distance = label(s, finaldeath, "distance", {760, 400, 400, 70});
-    Text& final_best = label(s, finaldeath, "highestdistance", {760, 500, 400, 70});
+    Text& final_coins = label(finaldeath, "coins", {760, 300, 400, 70});
+    Text& final_distance = label(finaldeath, "distance", {760, 400, 400, 70});
+    Text& final_best = label(finaldeath, "highestdistance", {760, 500, 400, 70});
 
     SceneObject& deathpanel = s.create("deathpanel", &canvas);
     deathpanel.set_active(false);
-    Text& stuckgems = label(s, deathpanel, "StuckPanelGems", {900, 300, 120, 60});
+    Text& stuckgems = label(deathpanel, "StuckPanelGems", {900, 300, 120, 60});
 
     // The run flow.
     SceneObject& gm_obj = s.create("gamemanager");
@@ -279,41 +245,39 @@ void build_town(platform::Runtime& rt, const TownSettings& settings) {
     hc.coin = gm.coin;
 
     // Buttons. The pause control has a twin on the countdown, so a run can be paused before "GO!".
-    button(s, countdown.object(), "countdownpause", {40, 40, 120, 120}, "II")
+    button(countdown.object(), "countdownpause", {40, 40, 120, 120}, "II")
         .on_click<&gamemanager::clickonpause>(gm);
-    button(s, gameplay, "pausebutton", {40, 40, 120, 120}, "II").on_click<&gamemanager::clickonpause>(gm);
-    Button& soundon = button(s, gameplay, "soundonbutton", {180, 40, 120, 120}, "sound on");
+    button(gameplay, "pausebutton", {40, 40, 120, 120}, "II").on_click<&gamemanager::clickonpause>(gm);
+    Button& soundon = button(gameplay, "soundonbutton", {180, 40, 120, 120}, "sound on");
     soundon.on_click<&gamemanager::clickonsoundon>(gm);
-    Button& soundoff = button(s, gameplay, "soundoffbutton", {180, 40, 120, 120}, "sound off");
+    Button& soundoff = button(gameplay, "soundoffbutton", {180, 40, 120, 120}, "sound off");
     soundoff.on_click<&gamemanager::clickonsoundoff>(gm);
     soundoff.object().set_active(false);
     gm.soundonbutton = &soundon.object();
     gm.soundoffbutton = &soundoff.object();
 
-    button(s, pausepanel, "resumebutton", {760, 300, 400, 100}, "Resume")
+    button(pausepanel, "resumebutton", {760, 300, 400, 100}, "Resume")
         .on_click<&gamemanager::clickonresume>(gm);
-    button(s, pausepanel, "restartbutton", {760, 420, 400, 100}, "Restart")
+    button(pausepanel, "restartbutton", {760, 420, 400, 100}, "Restart")
         .on_click<&gamemanager::clickonrestart>(gm);
-    button(s, pausepanel, "menubutton", {760, 540, 400, 100}, "Menu").on_click<&gamemanager::MainMenu>(gm);
-    button(s, pausepanel, "ratebutton", {760, 660, 190, 100}, "Rate")
-        .on_click<&gamemanager::clickonrateus>(gm);
-    button(s, pausepanel, "leaderboardbutton", {970, 660, 190, 100}, "Best")
-        .on_click<&gamemanager::ShowLB>(gm);
+    button(pausepanel, "menubutton", {760, 540, 400, 100}, "Menu").on_click<&gamemanager::MainMenu>(gm);
+    button(pausepanel, "ratebutton", {760, 660, 190, 100}, "Rate").on_click<&gamemanager::clickonrateus>(gm);
+    button(pausepanel, "leaderboardbutton", {970, 660, 190, 100}, "Best").on_click<&gamemanager::ShowLB>(gm);
     SceneObject& quitpanel = s.create("quitpanel", &pausepanel);
     quitpanel.set_active(false);
-    button(s, pausepanel, "quitbutton", {760, 780, 400, 100}, "Quit")
+    button(pausepanel, "quitbutton", {760, 780, 400, 100}, "Quit")
         .add_listener([&quitpanel] { quitpanel.set_active(true); }, "showquitpanel");
-    label(s, quitpanel, "quitquestion", {760, 860, 400, 60}, 36).text = "Quit the game?";
-    button(s, quitpanel, "quityes", {760, 930, 190, 100}, "Yes").on_click<&gamemanager::clickonquityes>(gm);
-    auto& no = button(s, quitpanel, "quitno", {970, 930, 190, 100}, "No");
+    label(quitpanel, "quitquestion", {760, 860, 400, 60}, 36).text = "Quit the game?";
+    button(quitpanel, "quityes", {760, 930, 190, 100}, "Yes").on_click<&gamemanager::clickonquityes>(gm);
+    auto& no = button(quitpanel, "quitno", {970, 930, 190, 100}, "No");
     no.on_click<&gamemanager::clickonquitno>(gm);
     no.add_listener([&quitpanel] { quitpanel.set_active(false); }, "hidequitpanel");
 
-    button(s, finaldeath, "finalrestart", {760, 650, 190, 100}, "Again")
+    button(finaldeath, "finalrestart", {760, 650, 190, 100}, "Again")
         .on_click<&gamemanager::clickonrestart>(gm);
-    button(s, finaldeath, "finalmenu", {970, 650, 190, 100}, "Menu").on_click<&gamemanager::MainMenu>(gm);
+    button(finaldeath, "finalmenu", {970, 650, 190, 100}, "Menu").on_click<&gamemanager::MainMenu>(gm);
 
-    build_death_panel(rt, deathpanel, gameplay, rules);
+    build_death_panel(deathpanel, gameplay, rules);
 }
 
 }  // namespace scenes

@@ -9,6 +9,7 @@
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "scenes/sceneparts.h"
 #include "scenes/townanimations.h"
 #include "scenes/townlayers.h"
 
@@ -19,28 +20,6 @@ using platform::SceneObject;
 using platform::Vec3;
 
 namespace {
-
-Collider& box(SceneObject& o, Vec3 size, Vec3 center, platform::Layer layer, bool trigger) {
-    auto& c = o.add<Collider>();
-    c.size = size;
-    c.center = center;
-    c.layer = layer;
-    c.trigger = trigger;
-    return c;
-}
-
-void mesh(SceneObject& o, const char* shape, Vec3 size, Vec3 color) {
-    auto& m = o.add<platform::MeshRenderer>();
-    m.mesh = shape;
-    m.size = size;
-    m.color = color;
-}
-
-SceneObject& child(SceneObject& parent, const char* name, Vec3 at = {}) {
-    SceneObject& o = parent.runtime().scene().create(name, &parent);
-    o.set_local_position(at);
-    return o;
-}
 
 const platform::AudioClip kCoinClip{"coin"};
 const platform::AudioClip kPickClip{"pickable2"};
@@ -87,14 +66,9 @@ const platform::Template& enemy_template() {
     return t;
 }
 
-void build_prop(platform::Runtime& rt, SceneObject& segment, StreetItem::Kind kind, Vec3 at) {
+void build_prop(SceneObject& segment, StreetItem::Kind kind, Vec3 at) {
     using K = StreetItem::Kind;
-    auto& s = rt.scene();
-    auto make = [&](const char* name) -> SceneObject& {
-        SceneObject& o = s.create(name, &segment);
-        o.set_local_position(at);
-        return o;
-    };
+    auto make = [&](const char* name) -> SceneObject& { return child(segment, name, at); };
     switch (kind) {
         case K::Gem: {
             SceneObject& o = make("gem");
@@ -174,9 +148,8 @@ const platform::Template& blood_template() {
 
 }  // namespace
 
-death& build_rider_actors(platform::Runtime& rt, SceneObject& rider, SceneObject& archer,
-                          platform::Animator& horse, platform::Animator& man) {
-    auto& s = rt.scene();
+death& build_rider_actors(SceneObject& rider, SceneObject& archer, platform::Animator& horse,
+                          platform::Animator& man) {
     // The bow on the archer: its arrow leaves from the shooting clip's events.
     SceneObject& bow_obj = child(archer, "bow", {0.4f, 0.3f, 0.5f});
     auto& bow = bow_obj.add<archerbow>();
@@ -198,7 +171,7 @@ death& build_rider_actors(platform::Runtime& rt, SceneObject& rider, SceneObject
     shield_fx.set_active(false);
 
     // The hazard volume: a trigger of its own layer, moving with the rider.
-    SceneObject& hazard = s.create("hazard", &rider);
+    SceneObject& hazard = child(rider, "hazard");
     hazard.add<platform::Body>();
     box(hazard, {1.6f, 2.6f, 3.6f}, {0, 1.5f, 0}, layers::hazard, true);
     auto& pickup_sound = hazard.add<platform::AudioSource>();
@@ -217,8 +190,7 @@ death& build_rider_actors(platform::Runtime& rt, SceneObject& rider, SceneObject
     return rules;
 }
 
-void build_death_panel(platform::Runtime& rt, SceneObject& panel, SceneObject& gameplay, death& rules) {
-    auto& s = rt.scene();
+void build_death_panel(SceneObject& panel, SceneObject& gameplay, death& rules) {
     rules.deathpanel = &panel;
     rules.gameplay = &gameplay;
     auto& backdrop = panel.add<platform::Image>();
@@ -227,19 +199,10 @@ void build_death_panel(platform::Runtime& rt, SceneObject& panel, SceneObject& g
     auto& slide = panel.add<panelslide>();
     slide.panel = &backdrop;
     slide.target = &rules;
-    auto make_button = [&](const char* name, platform::Rect rect, const char* text) -> platform::Button& {
-        SceneObject& o = s.create(name, &panel);
-        auto& b = o.add<platform::Button>();
-        b.rect = rect;
-        auto& t = s.create(std::string(name) + "label", &o).add<platform::Text>();
-        t.text = text;
-        t.rect = rect;
-        return b;
-    };
-    make_button("gemrevive", {620, 420, 330, 120}, "Revive: 1 gem").on_click<&death::clickonreward>(rules);
-    make_button("advertrevive", {970, 420, 330, 120}, "Revive: watch")
+    button(panel, "gemrevive", {620, 420, 330, 120}, "Revive: 1 gem").on_click<&death::clickonreward>(rules);
+    button(panel, "advertrevive", {970, 420, 330, 120}, "Revive: watch")
         .on_click<&death::ShowRewardedAd>(rules);
-    make_button("giveup", {760, 600, 400, 110}, "No thanks").on_click<&death::gameover>(rules);
+    button(panel, "giveup", {760, 600, 400, 110}, "No thanks").on_click<&death::gameover>(rules);
 }
 
 }  // namespace scenes

@@ -1,0 +1,20 @@
+#pragma once
+// Small pieces scene content is built from: a child at a place, a box collider, a placeholder
+// mesh, a labelled button, a label.
+
+#include "platform/physics.h"
+#include "platform/scene.h"
+#include "platform/ui.h"
+
+namespace scenes {
+
+platform::SceneObject& child(platform::SceneObject& parent, const char* name, platform::Vec3 at = {});
+platform::Collider& box(platform::SceneObject& o, platform::Vec3 size, platform::Vec3 center,
+                        platform::Layer layer, bool trigger);
+void mesh(platform::SceneObject& o, const char* shape, platform::Vec3 size, platform::Vec3 color);
+// A button whose caption is a child label named "<name>label".
+platform::Button& button(platform::SceneObject& parent, const char* name, platform::Rect rect,
+                         const char* caption);
+platform::Text& label(platform::SceneObject& parent, const char* name, platform::Rect rect, float font = 48);
+
+}  // namespace scenes
