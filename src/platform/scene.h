@@ -154,8 +154,9 @@ private:
     // touches one or two cache lines of it.
     engine::World* world_;
     SceneObject* parent_ = nullptr;
-    Vec3 local_position_{};
+    std::vector<SceneObject*> children_;
     Quat local_rotation_{};
+    Vec3 local_position_{};
     Vec3 local_scale_{1, 1, 1};
     bool active_self_ = true;
     bool active_in_hierarchy_ = false;  // true once the engine has brought the object to life
@@ -163,7 +164,6 @@ private:
     bool destroyed_ = false;
     bool survives_loads_ = false;
     std::uint32_t id_ = 0;
-    std::vector<SceneObject*> children_;
     const Template* clone_of_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
     std::string name_;
