@@ -23,15 +23,15 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kKeys = 300;
-constexpr std::array<std::string_view, 4> kFrameKeys = {keys::totalcoins, keys::totalgems, keys::heighestscore,
-                                                        keys::magnetduration};
+constexpr std::array<std::string_view, 4> kFrameKeys = {keys::totalcoins, keys::totalgems,
+                                                        keys::heighestscore, keys::magnetduration};
 
 // A store with the game's keys and kKeys more, in a folder of its own that goes with it.
 class BenchStore {
 public:
     BenchStore()
-        : dir_(fs::temp_directory_path() / ("hoofshot-prefs-bench-" + std::to_string(getpid()) + "-" +
-                                            std::to_string(next_id_++))),
+        : dir_(fs::temp_directory_path() /
+               ("hoofshot-prefs-bench-" + std::to_string(getpid()) + "-" + std::to_string(next_id_++))),
           store_(dir_ / "prefs.sqlite3") {
         for (int i = 0; i < kKeys; ++i) {
             names_.push_back("key" + std::to_string(i));
@@ -102,7 +102,7 @@ void run_sets(benchmark::State& state, int sets, int per_frame, std::chrono::mic
         auto& store = s.store();
         const fs::path wal = s.file().string() + "-wal";
         Clock::duration worst_write{}, worst_read{}, writing{}, reading{};
-        std::int64_t reads = 0, slow_calls = 0;
+        std::int64_t reads = 0, slow_calls = 0, slowish_calls = 0;
         std::uintmax_t wal_peak = 0;
         auto timed = [&](auto&& call, Clock::duration& total, Clock::duration& worst) {
             const auto t0 = Clock::now();
@@ -111,6 +111,7 @@ void run_sets(benchmark::State& state, int sets, int per_frame, std::chrono::mic
             total += t;
             worst = std::max(worst, t);
             slow_calls += t >= std::chrono::milliseconds(1);
+            slowish_calls += t >= std::chrono::microseconds(250);
         };
         auto next_frame = Clock::now();
         for (int n = 0; n < sets; ++n) {
@@ -126,28 +127,35 @@ void run_sets(benchmark::State& state, int sets, int per_frame, std::chrono::mic
             }
             timed([&] { store.set_int(s.name(static_cast<std::size_t>(n) * 7), n); }, writing, worst_write);
         }
-        const auto us = [](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); };
+        const auto us = [](Clock::duration d) {
+            return std::chrono::duration<double, std::micro>(d).count();
+        };
         state.counters["mean_write_us"] = us(writing) / sets;
         state.counters["worst_write_us"] = us(worst_write);
-        // Includes the two clock reads around it, some 20-40 ns.
+        // Includes the two clock reads around it, and caches gone cold in the frame's sleep.
         state.counters["mean_read_ns"] = us(reading) * 1000 / static_cast<double>(reads);
         state.counters["worst_read_us"] = us(worst_read);
+        state.counters["calls_over_250us"] = static_cast<double>(slowish_calls);
         state.counters["calls_over_1ms"] = static_cast<double>(slow_calls);
         state.counters["wal_peak_mib"] = static_cast<double>(wal_peak) / (1 << 20);
     }
 }
 
-// 30,000 sets, four to a frame at 250 frames a second: a hundred times the rate at which the
-// game saves, for half a minute. The worst call shows whether the disk's fsyncs (checkpoints,
-// the start of each new WAL) ever land on the game thread.
-void BM_PrefsWriteHeavyRun(benchmark::State& state) { run_sets(state, 30'000, 4, std::chrono::milliseconds(4)); }
+// 30,000 sets, four to a frame at 250 frames a second: 1,000 sets a second for half a minute,
+// far more than the game ever saves. The worst call shows whether the disk's fsyncs
+// (checkpoints, the start of each new WAL) ever land on the game thread.
+void BM_PrefsWriteHeavyRun(benchmark::State& state) {
+    run_sets(state, 30'000, 4, std::chrono::milliseconds(4));
+}
 BENCHMARK(BM_PrefsWriteHeavyRun)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-// 200,000 sets back to back with no idle time. No checkpoint can then catch up with the
+// 20,000 sets back to back with no idle time. No checkpoint can then catch up with the
 // writer, so the WAL grows by a page a set until the writes pause (SQLite can only start it
 // over once it is all in the database); the worst call shows what that costs once the
-// kernel is writing back hundreds of MiB.
-void BM_PrefsBackToBackSets(benchmark::State& state) { run_sets(state, 200'000, 4, std::chrono::microseconds(0)); }
+// kernel is writing back tens of MiB.
+void BM_PrefsBackToBackSets(benchmark::State& state) {
+    run_sets(state, 20'000, 4, std::chrono::microseconds(0));
+}
 BENCHMARK(BM_PrefsBackToBackSets)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

@@ -27,9 +27,9 @@ constexpr std::int64_t kFormatVersion = 1;
 enum Kind : int { kIntKind = 0, kTextKind = 1 };
 
 // The checkpointer runs within kCheckpointPeriod of a commit, or once the WAL holds
-// kCheckpointPages pages (4 KiB each, one a set). Each run that catches up starts a new WAL,
-// which holds the write lock for an fsync: rarer runs mean fewer sets that wait for one.
-constexpr int kCheckpointPages = 1024;
+// kCheckpointPages pages (4 KiB each, about one a set): a small WAL keeps the checkpoint's
+// fsync short, and the writes the kernel has in flight few.
+constexpr int kCheckpointPages = 256;
 constexpr auto kCheckpointPeriod = std::chrono::seconds(1);
 constexpr int kCheckpointPasses = 3;
 // How long a connection waits for a lock before it gives up (a set is then kept for the next).
@@ -46,7 +46,9 @@ struct Statement {
     sqlite3_stmt* s = nullptr;
 };
 
-const std::string kSetFormatVersion = "PRAGMA user_version = " + std::to_string(kFormatVersion) + ";";
+std::string set_format_version() {
+    return "PRAGMA user_version = " + std::to_string(kFormatVersion) + ";";
+}
 
 bool exec(sqlite3* db, const std::string& sql) {
     return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -101,12 +103,12 @@ std::string one_line(const std::string& report) {
 // frame is in the database, it writes a new WAL header and fsyncs it, which the next commit
 // would otherwise do.
 bool start_wal(sqlite3* db) {
-    if (exec(db, "BEGIN IMMEDIATE;" + kSetFormatVersion + "COMMIT;")) return true;
+    if (exec(db, "BEGIN IMMEDIATE;" + set_format_version() + "COMMIT;")) return true;
     exec(db, "ROLLBACK");
     return false;
 }
 
-// SQLite's own busy handler sleeps a whole millisecond before its first retry.
+// The game's busy handler: SQLite's own sleeps a whole millisecond before its first retry.
 int poll_for_lock(void*, int tries) {
     if (tries >= kBusyTimeoutMs * 1000 / kBusyPollUs) return 0;
     std::this_thread::sleep_for(std::chrono::microseconds(kBusyPollUs));
@@ -128,7 +130,7 @@ bool check_format(sqlite3* db, std::string& problem) {
             "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, int_value INTEGER,"
             " text_value TEXT) WITHOUT ROWID;"
             "PRAGMA application_id = " +
-            std::to_string(kApplicationId) + ";" + kSetFormatVersion + "COMMIT;";
+            std::to_string(kApplicationId) + ";" + set_format_version() + "COMMIT;";
         if (!exec(db, schema)) {
             problem = sqlite3_errmsg(db);
             exec(db, "ROLLBACK");
@@ -154,7 +156,8 @@ bool check_format(sqlite3* db, std::string& problem) {
 }
 
 // Switches to WAL, where a commit is an append to the WAL and a crash of the process loses no
-// committed transaction; synchronous=NORMAL leaves the fsyncs to the checkpoints.
+// committed transaction. With synchronous=NORMAL the only fsyncs are a checkpoint's and the one
+// of each new WAL's header; the Checkpointer keeps both off the game thread.
 bool make_writable(sqlite3* db, std::string& problem) {
     if (sqlite3_db_readonly(db, "main") == 1) {
         problem = "it is read-only";
@@ -332,8 +335,9 @@ SqlitePrefsStore::SqlitePrefsStore(std::filesystem::path file, platform::Log* lo
         return;
     }
     report(true, bad + "; kept it as " + aside->string() + " and started a fresh store" +
-                     (values_.empty() ? "" : " with the " + std::to_string(values_.size()) +
-                                                 " entries that could still be read"));
+                     (values_.empty() ? ""
+                                      : " with the " + std::to_string(values_.size()) +
+                                            " entries that could still be read"));
     start_checkpointer();
     if (values_.empty()) return;
     for (const auto& entry : values_) unsaved_.insert(entry.first);
@@ -353,7 +357,8 @@ std::filesystem::path SqlitePrefsStore::default_path() {
     // An XDG variable that is not absolute is to be ignored.
     if (const char* data = std::getenv("XDG_DATA_HOME"); data && fs::path(data).is_absolute())
         return fs::path(data) / file;
-    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local" / "share" / file;
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return fs::path(home) / ".local" / "share" / file;
     return "prefs.sqlite3";
 }
 
@@ -367,10 +372,13 @@ std::string SqlitePrefsStore::get_string(std::string_view key, std::string_view 
     return it != values_.end() && !it->second.is_int ? it->second.text_value : std::string(fallback);
 }
 
-bool SqlitePrefsStore::has_key(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool SqlitePrefsStore::has_key(std::string_view key) const {
+    return values_.find(key) != values_.end();
+}
 
 void SqlitePrefsStore::set_int(std::string_view key, std::int32_t value) {
     auto it = values_.find(key);
+    // An unchanged value skips the disk, unless earlier sets wait to be saved: this one retries.
     if (it == values_.end())
         it = values_.emplace(std::string(key), Value{}).first;
     else if (it->second.is_int && it->second.int_value == value && unsaved_.empty())
@@ -438,7 +446,8 @@ bool SqlitePrefsStore::load(Values& loaded, std::string& problem) {
         const std::int64_t number = sqlite3_column_int64(q.s, 2);
         Value v;
         if (kind == kIntKind && sqlite3_column_type(q.s, 2) == SQLITE_INTEGER &&
-            number >= std::numeric_limits<std::int32_t>::min() && number <= std::numeric_limits<std::int32_t>::max()) {
+            number >= std::numeric_limits<std::int32_t>::min() &&
+            number <= std::numeric_limits<std::int32_t>::max()) {
             v.int_value = static_cast<std::int32_t>(number);
         } else if (kind == kTextKind && sqlite3_column_type(q.s, 3) == SQLITE_TEXT) {
             v.is_int = false;

@@ -2,8 +2,9 @@
 // The saved progress: platform::PrefsStore kept in memory and written through to an SQLite file.
 //
 // Reads never touch the disk. Each set that changes a value is committed to the file before it
-// returns, so it survives the process being killed right after. WAL checkpoints run on a thread
-// of the store's own, never on the caller's.
+// returns, so it survives the process being killed right after; it costs a write to the WAL and
+// no fsync. The fsyncs (WAL checkpoints, the start of each new WAL) run on a thread of the
+// store's own: a set waits for one only if it comes in the instant the WAL starts over.
 //
 // A file that is not a usable store (not SQLite, damaged, another program's database, a folder,
 // unreadable) is never overwritten: it is renamed to "<file>.bad-<local time>" with its -wal and
@@ -72,7 +73,9 @@ private:
     // Looked up by string_view without building a std::string.
     struct KeyHash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
+        std::size_t operator()(std::string_view key) const noexcept {
+            return std::hash<std::string_view>{}(key);
+        }
     };
     using Values = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
     class Checkpointer;

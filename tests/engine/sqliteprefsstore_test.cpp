@@ -56,7 +56,8 @@ void run_sql(const fs::path& file, const char* sql) {
 
 void make_store(const fs::path& file, int entries) {
     SqlitePrefsStore store(file);
-    for (int i = 0; i < entries; ++i) store.set_string("key" + std::to_string(i), std::string(500, 'a' + i % 26));
+    for (int i = 0; i < entries; ++i)
+        store.set_string("key" + std::to_string(i), std::string(500, static_cast<char>('a' + i % 26)));
     store.set_int("totalcoins", 1234);
 }
 
@@ -82,7 +83,8 @@ protected:
         std::optional<fs::path> found;
         for (const auto& e : fs::directory_iterator(file.parent_path())) {
             const std::string name = e.path().filename().string();
-            if (name.find(".bad-") == std::string::npos || name.ends_with("-wal") || name.ends_with("-shm")) continue;
+            if (name.find(".bad-") == std::string::npos || name.ends_with("-wal") || name.ends_with("-shm"))
+                continue;
             EXPECT_FALSE(found) << "two asides: " << *found << " and " << e.path();
             found = e.path();
         }
@@ -177,7 +179,8 @@ TEST_F(SqlitePrefsStoreTest, KillingTheProcessRightAfterASetLosesNothing) {
         if (child == 0) {
             close(ready[0]);
             SqlitePrefsStore store(file);
-            for (int i = 0; i < kKeys; ++i) store.set_int("r" + std::to_string(round) + "k" + std::to_string(i), i * 7);
+            for (int i = 0; i < kKeys; ++i)
+                store.set_int("r" + std::to_string(round) + "k" + std::to_string(i), i * 7);
             store.set_string("r" + std::to_string(round) + "last", "written");
             const char byte = 1;
             if (write(ready[1], &byte, 1) != 1) _exit(2);
@@ -200,7 +203,8 @@ TEST_F(SqlitePrefsStoreTest, KillingTheProcessRightAfterASetLosesNothing) {
         const std::string prefix = "r" + std::to_string(round);
         EXPECT_EQ(store.get_string(prefix + "last"), "written") << "round " << round;
         for (int i = 0; i < kKeys; ++i)
-            ASSERT_EQ(store.get_int(prefix + "k" + std::to_string(i), -1), i * 7) << "round " << round << " key " << i;
+            ASSERT_EQ(store.get_int(prefix + "k" + std::to_string(i), -1), i * 7)
+                << "round " << round << " key " << i;
     }
 }
 
@@ -209,7 +213,8 @@ TEST_F(SqlitePrefsStoreTest, KillingTheProcessRightAfterASetLosesNothing) {
 // with it) is not left to the game's next set.
 TEST_F(SqlitePrefsStoreTest, CheckpointsInTheBackgroundAndStartsTheWalOver) {
     SqlitePrefsStore store(file, &log);
-    for (int i = 0; i < 400; ++i) store.set_string("k" + std::to_string(i), std::string(2000, 'a' + i % 26));
+    for (int i = 0; i < 400; ++i)
+        store.set_string("k" + std::to_string(i), std::string(2000, static_cast<char>('a' + i % 26)));
     const fs::path wal = file.string() + "-wal";
     const std::string header = read_bytes(wal).substr(0, 32);
     auto eventually = [](const std::function<bool()>& done) {
@@ -220,7 +225,7 @@ TEST_F(SqlitePrefsStoreTest, CheckpointsInTheBackgroundAndStartsTheWalOver) {
     };
     EXPECT_TRUE(eventually([&] { return fs::file_size(file) >= 800'000; }));
     EXPECT_TRUE(eventually([&] { return read_bytes(wal).substr(0, 32) != header; }));
-    EXPECT_EQ(store.get_string("k399"), std::string(2000, 'a' + 399 % 26));
+    EXPECT_EQ(store.get_string("k399"), std::string(2000, static_cast<char>('a' + 399 % 26)));
 }
 
 // Lowers the largest file this process may write, which makes SQLite's writes fail as on a
@@ -288,6 +293,19 @@ TEST_F(SqlitePrefsStoreTest, APathThatCannotBeCreatedGivesAStoreInMemory) {
     EXPECT_EQ(read_bytes(dir / "afile"), "not a folder");
 }
 
+TEST_F(SqlitePrefsStoreTest, ABadFileThatCannotBeMovedIsLeftAloneAndTheStoreLivesInMemory) {
+    if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+    write_bytes(file, "not a store");
+    fs::permissions(file.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+    SqlitePrefsStore store(file, &log);
+    EXPECT_FALSE(store.persistent());
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_THAT(log.errors[0], HasSubstr("could not be moved aside"));
+    store.set_int("coins", 3);
+    EXPECT_EQ(store.get_int("coins"), 3);
+    EXPECT_EQ(read_bytes(file), "not a store");
+}
+
 struct BadFile {
     const char* name;
     std::function<void(const fs::path&)> make;
@@ -295,7 +313,9 @@ struct BadFile {
     bool readable = false;                          // its entries are carried over to the fresh store
 };
 
-void PrintTo(const BadFile& bad, std::ostream* out) { *out << bad.name; }
+void PrintTo(const BadFile& bad, std::ostream* out) {
+    *out << bad.name;
+}
 
 class BadFileTest : public SqlitePrefsStoreTest, public testing::WithParamInterface<BadFile> {};
 
@@ -359,7 +379,8 @@ const BadFile kBadFiles[] = {
      }},
     {"ForeignDatabase",
      [](const fs::path& f) {
-         run_sql(f, "CREATE TABLE scores(player TEXT, points INTEGER); INSERT INTO scores VALUES('ann', 10);");
+         run_sql(f,
+                 "CREATE TABLE scores(player TEXT, points INTEGER); INSERT INTO scores VALUES('ann', 10);");
      }},
     {"OurMarkOtherColumns",
      [](const fs::path& f) {
@@ -389,7 +410,9 @@ const BadFile kBadFiles[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Prefs, BadFileTest, testing::ValuesIn(kBadFiles),
-                         [](const testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<BadFile>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(SqlitePrefsStoreDefaultPath, FollowsXdgThenHome) {
     struct Case {
