@@ -107,6 +107,24 @@ TEST(Town, GemReviveRunsOnAtThreeAndAHalfUnderTheShield) {
     EXPECT_FALSE(is_active(r.at(7.55), "sheildparticle"));
 }
 
+TEST(Town, ABoostAtTopSpeedStaysAtTheMaximumOnTheGround) {
+    TempDir dir;
+    auto town = street_of({{K::Boost, 0, 60}});
+    town.horsespeed = 8;
+    // The rider reaches the boost at about 3.9 s; it starts 0.5 s later and lasts 3 s.
+    auto r = run_game(dir.path() / "prefs.sqlite3", {"--seconds", "8"}, dumps_every(1.0 / 60, 3.5, 8), town);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    // The +5 shows for the rest of the frame the boost starts in; the next grounded frame clamps it.
+    bool boosted = false, above = false;
+    for (const auto& d : r.dumps) {
+        const bool over = d["run"]["speed"].get<double>() > 8;
+        EXPECT_FALSE(over && above) << "above the maximum for two frames at t = " << d["t"];
+        above = over;
+        boosted = boosted || (d["run"]["boostt"].get<bool>() && is_active(d, "boostparticel"));
+    }
+    EXPECT_TRUE(boosted);
+}
+
 TEST(Town, TheFiftySecondCoinStartsAPayoutThatGoesOnWhilePaused) {
     TempDir dir;
     // 52 coins in the middle lane, then nothing: fill 1.0199996 after 51, the 52nd starts the payout.
