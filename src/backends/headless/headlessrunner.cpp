@@ -164,6 +164,7 @@ void HeadlessRunner::narrate(double clock) {
         if (!o->active_in_hierarchy()) continue;
         auto* t = o->get<platform::Text>();
         if (!t) continue;
+        if (o->parent() && o->parent()->get<platform::Button>()) continue;  // a button's caption
         Told& told = labels_[o->id()];
         told.text = t->text;
         if (told.text == told.told || clock - told.at < 1.0 - 1e-9) continue;
