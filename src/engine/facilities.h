@@ -8,6 +8,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/app.h"
@@ -90,7 +91,8 @@ public:
     void quit() override { quit_ = true; }
     std::uint64_t local_ticks() const override;
     bool quit_requested() const { return quit_; }
-    const std::vector<std::string>& opened_urls() const { return opened_; }
+    // Web pages opened since the last call.
+    std::vector<std::string> take_opened() { return std::exchange(opened_, {}); }
 
 private:
     bool quit_ = false;

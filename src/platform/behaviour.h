@@ -87,7 +87,6 @@ private:
     bool started_ = false;  // first-frame call made
     bool wants_frame_ = true;
     bool wants_after_frame_ = true;
-    bool in_frame_list_ = false;
     bool enable_called_ = false;  // on_enable made and not yet matched by on_disable
 };
 

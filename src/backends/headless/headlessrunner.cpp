@@ -149,6 +149,10 @@ std::string HeadlessRunner::dump() {
     }
     j.end_array();
 
+    j.key("opened").begin_array();
+    for (auto& url : world_.app_state().take_opened()) j.value(url);
+    j.end_array();
+
     j.key("log").begin_array();
     for (auto& l : world_.log_sink().take_recent())
         j.begin_object().field("level", l.error ? "error" : "info").field("text", l.text).end_object();
