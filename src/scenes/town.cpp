@@ -61,7 +61,7 @@ Segment build_segment(platform::Runtime& rt, int index, const StreetLayout& stre
     const float length = street.segment_length;
     Segment seg;
     seg.root = &s.create(n.segment);
-    seg.root->set_position({0, 0, index * length});
+    seg.root->set_position({0, 0, static_cast<float>(index) * length});
 
     SceneObject& ground = child(*seg.root, "ground", {0, 0, length / 2});
     box(ground, {3 * kLaneWidth + 6, 1, length}, {0, -0.5f, 0}, layers::ground, false);
@@ -76,11 +76,11 @@ Segment build_segment(platform::Runtime& rt, int index, const StreetLayout& stre
     seg.coins = &child(*seg.root, n.coins);
 
     for (const StreetItem& item : street.segments[index]) {
-        const float x = item.lane * kLaneWidth;
+        const float x = static_cast<float>(item.lane) * kLaneWidth;
         switch (item.kind) {
             case StreetItem::Kind::Coins:
                 for (int i = 0; i < item.count; ++i)
-                    child(*seg.coins, "coinplace", {x, 1, item.z + i * item.spacing});
+                    child(*seg.coins, "coinplace", {x, 1, item.z + static_cast<float>(i) * item.spacing});
                 break;
             case StreetItem::Kind::Enemy:
                 seg.enemies.push_back(&child(*seg.root, "enemymarker", {x, 0, item.z}));

@@ -25,12 +25,12 @@ bool is_active(const nlohmann::json& dump, const std::string& name) {
 std::string dumps_every(double step, double from, double to) {
     std::ostringstream s;
     s << std::setprecision(12);
-    for (double t = from; t <= to + 1e-9; t += step) s << t << " dump\n";
+    for (int i = 0; from + i * step <= to + 1e-9; ++i) s << from + i * step << " dump\n";
     return s.str();
 }
 
 // Every segment carries the same items.
-scenes::TownSettings street_of(std::vector<scenes::StreetItem> items) {
+scenes::TownSettings street_of(const std::vector<scenes::StreetItem>& items) {
     scenes::TownSettings t;
     for (auto& seg : t.street.segments) seg = items;
     return t;
