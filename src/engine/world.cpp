@@ -12,9 +12,12 @@ using platform::Behaviour;
 using platform::SceneObject;
 
 namespace {
-bool earlier(const auto& a, const auto& b) {
-    return a.due != b.due ? a.due > b.due : a.seq > b.seq;
-}
+// Heap order for what is due: the earliest due time on top, ties in the order they were asked for.
+struct DueLater {
+    bool operator()(const auto& a, const auto& b) const {
+        return a.due != b.due ? a.due > b.due : a.seq > b.seq;
+    }
+};
 }  // namespace
 
 World::World(WorldConfig config, platform::PrefsStore& prefs, LogSink& log)
@@ -165,8 +168,7 @@ void World::destroy(SceneObject& o, float delay) {
         return;
     }
     timed_destroys_.push_back({clock_.time() + delay, call_seq_++, o.id_});
-    std::push_heap(timed_destroys_.begin(), timed_destroys_.end(),
-                   [](auto& a, auto& b) { return earlier(a, b); });
+    std::push_heap(timed_destroys_.begin(), timed_destroys_.end(), DueLater{});
 }
 
 void World::destroy_now(SceneObject& o) {
@@ -254,7 +256,7 @@ void World::load_async(std::string name) {
 void World::schedule(Behaviour& b, float seconds, float period, Behaviour::Thunk fn, std::string_view name) {
     if (b.object().destroyed_) return;
     calls_.push_back({clock_.time() + seconds, call_seq_++, &b, fn, period, name});
-    std::push_heap(calls_.begin(), calls_.end(), [](auto& a, auto& c) { return earlier(a, c); });
+    std::push_heap(calls_.begin(), calls_.end(), DueLater{});
 }
 
 void World::drop_calls_of(Behaviour& b) {
@@ -262,7 +264,7 @@ void World::drop_calls_of(Behaviour& b) {
         std::remove_if(calls_.begin(), calls_.end(), [&](const DelayedCall& c) { return c.target == &b; });
     if (gone != calls_.end()) {
         calls_.erase(gone, calls_.end());
-        std::make_heap(calls_.begin(), calls_.end(), [](auto& a, auto& c) { return earlier(a, c); });
+        std::make_heap(calls_.begin(), calls_.end(), DueLater{});
     }
     for (auto& r : routines_)
         if (r.owner == &b) r.owner = nullptr;
@@ -335,10 +337,10 @@ bool World::frame(double unscaled_dt) {
     // 5. Delayed calls that are due, in due order (ties in the order they were scheduled). Calls
     //    scheduled now for now wait for the next frame.
     const std::uint64_t seq_limit = call_seq_;
-    std::vector<DelayedCall> due;
-    auto cmp = [](auto& a, auto& c) { return earlier(a, c); };
+    auto& due = due_calls_;
+    due.clear();
     while (!calls_.empty() && calls_.front().due <= now && calls_.front().seq < seq_limit) {
-        std::pop_heap(calls_.begin(), calls_.end(), cmp);
+        std::pop_heap(calls_.begin(), calls_.end(), DueLater{});
         due.push_back(calls_.back());
         calls_.pop_back();
     }
@@ -347,7 +349,7 @@ bool World::frame(double unscaled_dt) {
         if (c.period >= 0) {
             calls_.push_back(
                 {c.due + std::max(c.period, 1e-4f), call_seq_++, c.target, c.fn, c.period, c.name});
-            std::push_heap(calls_.begin(), calls_.end(), cmp);
+            std::push_heap(calls_.begin(), calls_.end(), DueLater{});
         }
         c.fn(*c.target);
         // A call may have destroyed or replaced later targets; they are checked as they come.
@@ -387,9 +389,8 @@ bool World::frame(double unscaled_dt) {
     deliver_contacts();
 
     // 10. Destruction: timed destroys that are due, then everything destroyed this frame.
-    auto tcmp = [](auto& a, auto& c) { return earlier(a, c); };
     while (!timed_destroys_.empty() && timed_destroys_.front().due <= now) {
-        std::pop_heap(timed_destroys_.begin(), timed_destroys_.end(), tcmp);
+        std::pop_heap(timed_destroys_.begin(), timed_destroys_.end(), DueLater{});
         doomed_.push_back(timed_destroys_.back().object_id);
         timed_destroys_.pop_back();
     }
@@ -444,8 +445,7 @@ void World::switch_scene() {
     timed_destroys_.erase(std::remove_if(timed_destroys_.begin(), timed_destroys_.end(),
                                          [&](const PendingDestroy& d) { return !find_by_id(d.object_id); }),
                           timed_destroys_.end());
-    std::make_heap(timed_destroys_.begin(), timed_destroys_.end(),
-                   [](auto& a, auto& c) { return earlier(a, c); });
+    std::make_heap(timed_destroys_.begin(), timed_destroys_.end(), DueLater{});
     collect_garbage();
     active_scene_ = name;
     ++building_;

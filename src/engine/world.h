@@ -160,6 +160,7 @@ private:
     bool lists_have_holes_ = false;
     std::vector<platform::Behaviour*> starting_;  // waiting for their first-frame call
     std::vector<DelayedCall> calls_;              // a min-heap on (due, seq)
+    std::vector<DelayedCall> due_calls_;          // the frame's due calls, kept to spare an allocation
     std::uint64_t call_seq_ = 0;
     std::vector<RoutineEntry> routines_;
     std::vector<PendingDestroy> timed_destroys_;
