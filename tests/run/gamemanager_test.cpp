@@ -14,6 +14,7 @@
 
 namespace {
 
+using testing_support::dump_every_frame;
 using testing_support::TempDir;
 
 // The run flow on a street that cannot end the run.
@@ -33,13 +34,6 @@ bool is_active(const nlohmann::json& dump, const std::string& name) {
 }
 
 // "<t> dump" for every frame from `from` to `to` seconds at 60 frames per second.
-std::string dump_every_frame(double from, double to) {
-    std::ostringstream s;
-    s << std::setprecision(12);
-    for (int f = static_cast<int>(from * 60); f <= static_cast<int>(to * 60); ++f) s << f / 60.0 << " dump\n";
-    return s.str();
-}
-
 TEST(RunFlow, CountdownShowsThreeTwoOneGoThenHides) {
     TempDir dir;
     auto r = run_game(dir.path() / "prefs.sqlite3",

@@ -13,17 +13,10 @@
 
 namespace {
 
+using testing_support::dump_every_frame;
 using testing_support::GameRun;
 using testing_support::run_game;
 using testing_support::TempDir;
-
-std::string dump_every_frame(double from, double to) {
-    std::ostringstream s;
-    s << std::setprecision(12);
-    for (int f = static_cast<int>(std::lround(from * 60)); f <= static_cast<int>(std::lround(to * 60)); ++f)
-        s << f / 60.0 << " dump\n";
-    return s.str();
-}
 
 GameRun ride(const std::string& scenario, double seconds,
              const scenes::TownSettings& town = testing_support::quiet_town(), int seed = 1) {

@@ -11,6 +11,7 @@
 
 namespace {
 
+using testing_support::dumps_every;
 using K = scenes::StreetItem::Kind;
 using testing_support::GameRun;
 using testing_support::run_game;
@@ -20,13 +21,6 @@ bool is_active(const nlohmann::json& dump, const std::string& name) {
     for (const auto& n : dump["active"])
         if (n == name) return true;
     return false;
-}
-
-std::string dumps_every(double step, double from, double to) {
-    std::ostringstream s;
-    s << std::setprecision(12);
-    for (int i = 0; from + i * step <= to + 1e-9; ++i) s << from + i * step << " dump\n";
-    return s.str();
 }
 
 // Every segment carries the same items.

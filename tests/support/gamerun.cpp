@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 #include <stdexcept>
 
@@ -38,6 +39,21 @@ std::vector<std::string> GameRun::log_lines() const {
     for (const auto& d : dumps)
         for (const auto& l : d["log"]) lines.push_back(l["text"].get<std::string>());
     return lines;
+}
+
+std::string dump_every_frame(double from, double to) {
+    std::ostringstream s;
+    s << std::setprecision(12);
+    for (long f = std::lround(from * 60); f <= std::lround(to * 60); ++f)
+        s << static_cast<double>(f) / 60 << " dump\n";
+    return s.str();
+}
+
+std::string dumps_every(double step, double from, double to) {
+    std::ostringstream s;
+    s << std::setprecision(12);
+    for (int i = 0; from + i * step <= to + 1e-9; ++i) s << from + i * step << " dump\n";
+    return s.str();
 }
 
 scenes::TownSettings quiet_town() {

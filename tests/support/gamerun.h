@@ -37,6 +37,11 @@ struct GameRun {
     std::vector<std::string> log_lines() const;
 };
 
+// Scenario lines asking for a dump on every frame (60 per second) from `from` to `to` seconds,
+// or every `step` seconds.
+std::string dump_every_frame(double from, double to);
+std::string dumps_every(double step, double from, double to);
+
 // "Town" with nothing in reach of the rider: three coins per segment stand off the road, so none
 // is collected and every recycle shows in the clone count.
 scenes::TownSettings quiet_town();
