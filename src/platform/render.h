@@ -1,19 +1,48 @@
 #pragma once
 // What the game asks of rendering: meshes on and off, cameras, shader values, lighting.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/math.h"
 #include "platform/scene.h"
 
 namespace platform {
 
+// A picture painted in code from two colours and a pattern, laid over a part in the part's own
+// space (so a coat reads the same on a long body and a short leg).
+struct Texture {
+    enum class Pattern : std::uint8_t {
+        Solid,    // base colour only
+        Dapple,   // small round accent spots scattered over the base
+        Patches,  // large irregular accent patches (a pinto coat)
+        Stripes,  // accent bands across the part's long axis
+        Blaze,    // an accent band along the top of the part (a dorsal stripe, a blaze)
+        Speckle,  // fine accent flecks (an appaloosa's blanket)
+    };
+    std::string name;
+    Vec3 base{0.8f, 0.8f, 0.8f};
+    Vec3 accent{0.2f, 0.2f, 0.2f};
+    Pattern pattern = Pattern::Solid;
+};
+
+// How a renderer paints. Textures are long-lived tables the scenes point into; a material without
+// a main texture paints with its renderer's colour.
+struct Material {
+    std::string name;
+    const Texture* main_texture = nullptr;
+};
+
 class MeshRenderer : public Component {
 public:
-    std::string mesh = "box";  // what the window draws: a placeholder shape name
+    std::string mesh = "box";  // what the window draws: a shape name of the mesh library
     Vec3 color{0.8f, 0.8f, 0.8f};
     Vec3 size{1, 1, 1};
+    // The first material is "the" material: when it has a main texture, that texture is painted
+    // instead of color.
+    std::vector<Material> materials;
 
     bool enabled() const { return enabled_; }
     void set_enabled(bool enabled) { enabled_ = enabled; }
