@@ -11,6 +11,7 @@
 #include "actors/coinrotate.h"
 #include "actors/death.h"
 #include "app/autopilot.h"
+#include "app/runsummary.h"
 #include "backends/headless/headlessrunner.h"
 #include "engine/facilities.h"
 #include "engine/sqliteprefsstore.h"
@@ -31,15 +32,20 @@ constexpr const char* kUsage = R"(usage: hoofshot [options]
   --scene NAME        the first scene (default "Town")
   --seed N            seed of the run's random numbers (default 1)
   --fps N             frames per second of the fixed step (default 60)
-  --seconds S         stop after S seconds of clock (default 600, or at a quit command)
+  --seconds S         stop after S seconds of clock (default 600 with --headless, 60 for a
+                      plain launch; or earlier, at a quit command)
   --prefs PATH        the saved-progress file (default $XDG_DATA_HOME/hoofshot/prefs.sqlite3)
   --input FILE        a scenario script to replay (see docs/scenarios.md)
-  --dump-at T         print a JSON dump of the game after the frame at T seconds (repeatable)
+  --dump-at T         print a JSON dump of the game after the frame at T seconds (repeatable;
+                      a dump the run never reaches is an error)
   --narrate           print every change of a shown label (at most one line a second each)
   --autopilot         a simple player rides: it dodges, jumps, shoots and revives with gems
   --give-up-at S      the autopilot lets go after S seconds of clock and gives up at the next crash
   --help              this text
   --version           the version
+
+Times are seconds from 0 to 1000000. Exit codes: 0 a run that did all it was asked, 1 a run that
+could not (a click with no button to press, a dump never reached), 2 bad input before the run.
 )";
 
 struct Options {
@@ -60,6 +66,10 @@ template <class T>
 bool parse(const std::string& s, T& out) {
     auto r = std::from_chars(s.data(), s.data() + s.size(), out);
     return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+bool parse_time(const std::string& s, double& out) {
+    return parse(s, out) && headless::valid_time(out);
 }
 
 void write_game_sections(engine::JsonWriter& j, engine::World& world, const engine::SqlitePrefsStore& prefs) {
@@ -124,6 +134,10 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
             err << "hoofshot: bad value for " << a << ": \"" << v << "\"\n";
             return 2;
         };
+        auto bad_time = [&](const std::string& v) {
+            err << "hoofshot: bad value for " << a << ": \"" << v << "\" (seconds from 0 to 1000000)\n";
+            return 2;
+        };
         if (a == "--help") {
             out << kUsage;
             return 0;
@@ -139,7 +153,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
         } else if (a == "--give-up-at") {
             auto v = value("seconds");
             if (!v) return 2;
-            if (!parse(*v, o.give_up_at) || o.give_up_at < 0) return bad(*v);
+            if (!parse_time(*v, o.give_up_at)) return bad_time(*v);
         } else if (a == "--scene") {
             auto v = value("a scene name");
             if (!v) return 2;
@@ -156,7 +170,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
             auto v = value("seconds");
             double s;
             if (!v) return 2;
-            if (!parse(*v, s) || s < 0) return bad(*v);
+            if (!parse_time(*v, s)) return bad_time(*v);
             o.seconds = s;
         } else if (a == "--prefs") {
             auto v = value("a path");
@@ -170,7 +184,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
             auto v = value("seconds");
             double t;
             if (!v) return 2;
-            if (!parse(*v, t) || t < 0) return bad(*v);
+            if (!parse_time(*v, t)) return bad_time(*v);
             o.dump_at.push_back(t);
         } else {
             err << "hoofshot: unknown option \"" << a << "\" (see --help)\n";
@@ -183,6 +197,11 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     run.dump_at = o.dump_at;
     if (o.seconds) run.seconds = *o.seconds;
     if (o.input) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(*o.input, ec)) {
+            err << "hoofshot: the scenario \"" << *o.input << "\" is a folder, not a file\n";
+            return 2;
+        }
         std::ifstream in(*o.input);
         if (!in) {
             err << "hoofshot: cannot read the scenario \"" << *o.input << "\"\n";
@@ -204,6 +223,11 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
         if (!o.seconds) run.seconds = 60;
     }
     run.narrate = run.narrate || o.narrate;
+    for (double t : run.dump_at)
+        if (headless::frame_at(t, run.fps) > headless::frame_at(run.seconds, run.fps)) {
+            err << "hoofshot: --dump-at " << t << " is after the end of the run at " << run.seconds << " s\n";
+            return 2;
+        }
 
     const std::filesystem::path prefs_path =
         o.prefs ? std::filesystem::path(*o.prefs) : engine::SqlitePrefsStore::default_path();
@@ -220,13 +244,23 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     }
     world.load_now(o.scene);
     Autopilot autopilot(world, o.give_up_at);
-    headless::HeadlessRunner::Pilot pilot;
-    if (o.autopilot) pilot = [&](double clock) { autopilot.before_frame(clock); };
+    RunSummary summary(world);
+    headless::HeadlessRunner::Pilot pilot = [&](double clock) {
+        if (o.autopilot) autopilot.before_frame(clock);
+        summary.before_frame();
+    };
     headless::HeadlessRunner runner(
         world, std::move(run), out, [&](engine::JsonWriter& j) { write_game_sections(j, world, prefs); },
         pilot);
-    runner.run();
+    const auto frames = runner.run();
     world.quit();
+    err << summary.line(headless::last_clock(frames, o.fps), prefs, prefs_path) << "\n";
+    if (const auto& failed = runner.failure(); !failed.what.empty()) {
+        err << "hoofshot: ";
+        if (failed.line > 0) err << *o.input << ": line " << failed.line << ": ";
+        err << failed.what << "\n";
+        return 1;
+    }
     return 0;
 }
 

@@ -35,24 +35,42 @@ TEST(Scenario, ReadsEveryCommandAndKeepsTimeOrder) {
 }
 
 TEST(Scenario, ABadLineIsReportedWithItsNumber) {
-    const std::pair<const char*, const char*> cases[] = {
+    using namespace std::string_literals;
+    const std::pair<std::string, const char*> cases[] = {
         {"soon swipe left", "line 2: expected a time in seconds"},
         {"1 swipe sideways", "line 2: unknown swipe direction"},
         {"1 key space", "line 2: unknown key"},
         {"1 touch press 1 2", "line 2: unknown touch phase"},
         {"1 touch begin x 2", "line 2: touch needs numeric X and Y"},
+        {"1 touch begin 1e40 2", "line 2: touch X and Y must be finite"},
+        {"1 touch begin 1 nan", "line 2: touch X and Y must be finite"},
         {"1 click", "line 2: click takes one name"},
         {"1 dump now", "line 2: dump takes no arguments"},
         {"1 jump", "line 2: unknown command"},
         {"-1 dump", "line 2: expected a time in seconds"},
         {"1", "line 2: missing command"},
+        // Times that name no frame: their frame number would overflow, or they are not numbers.
+        {"1e300 quit", "line 2: expected a time in seconds from 0 to 1000000"},
+        {"1000000.5 dump", "line 2: expected a time in seconds"},
+        {"inf dump", "line 2: expected a time in seconds"},
+        {"nan dump", "line 2: expected a time in seconds"},
+        {"1 du\0mp"s, "line 2: a NUL byte at column 5"},
+        {"# a comment with \0 in it"s, "line 2: a NUL byte at column 18"},
     };
     for (const auto& [line, message] : cases) {
-        std::istringstream in(std::string("0 dump\n") + line + "\n");
+        std::istringstream in("0 dump\n" + line + "\n");
         std::string error;
         EXPECT_FALSE(parse_scenario(in, error)) << line;
         EXPECT_EQ(error.rfind(message, 0), 0u) << line << " -> " << error;
     }
+}
+
+TEST(Scenario, TheLatestTimeIsAccepted) {
+    std::istringstream in("1000000 dump\n");
+    std::string error;
+    auto commands = parse_scenario(in, error);
+    ASSERT_TRUE(commands) << error;
+    EXPECT_EQ(commands->front().at, 1'000'000);
 }
 
 }  // namespace

@@ -189,14 +189,17 @@ TEST(RunFlow, RateOpensTheStorePageAndQuitYesQuits) {
     auto r = run_game(dir.path() / "prefs.sqlite3", {"--seconds", "30", "--dump-at", "20"},
                       "5 click pausebutton\n5.5 click ratebutton\n5.5 dump\n6 click quitbutton\n6 dump\n"
                       "6.5 click quitno\n6.5 dump\n7 click quitbutton\n7.5 click quityes\n");
-    ASSERT_EQ(r.exit_code, 0) << r.err;
+    // "Yes" quits the app: the run ends at 7.5 s, so the dump asked for at 20 s never comes, and
+    // the run says so.
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("the run ended at 7.50 s, before the dump asked for at 20.00 s"), std::string::npos)
+        << r.err;
     EXPECT_EQ(r.at(5.5)["opened"],
               nlohmann::json::array({"https://play.google.com/store/apps/details?id=com.hoofshot.game"}));
     bool asked = false;
     for (const auto& n : r.at(6)["active"]) asked = asked || n == "quitpanel";
     EXPECT_TRUE(asked);
     for (const auto& n : r.at(6.5)["active"]) EXPECT_NE(n, "quitpanel");
-    // "Yes" quits the app: the run ends at 7.5 s, so the dump asked for at 20 s never comes.
     EXPECT_EQ(r.dumps.back()["t"], 6.5);
     EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
 }

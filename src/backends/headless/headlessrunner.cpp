@@ -1,5 +1,6 @@
 #include "backends/headless/headlessrunner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -11,6 +12,16 @@ namespace headless {
 
 using platform::SceneObject;
 
+namespace {
+
+std::string seconds_text(double s) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", s);
+    return text;
+}
+
+}  // namespace
+
 HeadlessRunner::HeadlessRunner(engine::World& world, RunOptions options, std::ostream& out,
                                DumpSections sections, Pilot pilot)
     : world_(world),
@@ -19,21 +30,26 @@ HeadlessRunner::HeadlessRunner(engine::World& world, RunOptions options, std::os
       sections_(std::move(sections)),
       pilot_(std::move(pilot)) {}
 
+double last_clock(std::int64_t frames, int fps) {
+    return frames > 0 ? static_cast<double>(frames - 1) / fps : 0;
+}
+
+std::int64_t frame_at(double seconds, int fps) {
+    // Judged with a little slack, so a time written in decimal lands on the frame it names.
+    return static_cast<std::int64_t>(std::ceil(seconds * fps - 1e-6));
+}
+
 std::int64_t HeadlessRunner::run() {
     const double step = 1.0 / options_.fps;
-    // Frame n is due for time t when n >= t * fps, judged with a little slack for rounding.
-    auto first_frame_at = [&](double t) {
-        return static_cast<std::int64_t>(std::ceil(t * options_.fps - 1e-6));
-    };
-    const std::int64_t last_frame = first_frame_at(options_.seconds);
+    const std::int64_t last_frame = frame_at(options_.seconds, options_.fps);
     std::vector<std::int64_t> dump_frames;
-    for (double t : options_.dump_at) dump_frames.push_back(first_frame_at(t));
+    for (double t : options_.dump_at) dump_frames.push_back(frame_at(t, options_.fps));
     std::size_t next_command = 0;
     std::int64_t n = 0;
     for (; n <= last_frame; ++n) {
-        bool dump_after = false, quit = false;
+        bool dump_after = false, quit = false, failed = false;
         while (next_command < options_.commands.size() &&
-               first_frame_at(options_.commands[next_command].at) <= n) {
+               frame_at(options_.commands[next_command].at, options_.fps) <= n) {
             const Command& c = options_.commands[next_command++];
             if (c.kind == Command::Kind::Quit) {
                 quit = true;
@@ -41,10 +57,12 @@ std::int64_t HeadlessRunner::run() {
             }
             if (c.kind == Command::Kind::Dump)
                 dump_after = true;
-            else
-                apply(c);
+            else if (!apply(c)) {
+                failed = true;
+                break;
+            }
         }
-        if (quit) break;
+        if (quit || failed) break;
         if (pilot_) pilot_(static_cast<double>(n) / options_.fps);
         bool running = world_.frame(step);
         for (auto f : dump_frames)
@@ -56,11 +74,19 @@ std::int64_t HeadlessRunner::run() {
             break;
         }
     }
+    if (failure_.what.empty())
+        for (std::size_t i = 0; i < dump_frames.size(); ++i)
+            if (dump_frames[i] >= n) {
+                failure_.what = "the run ended at " + seconds_text(last_clock(n, options_.fps)) +
+                                " s, before the dump asked for at " + seconds_text(options_.dump_at[i]) +
+                                " s";
+                break;
+            }
     out_.flush();
     return n;
 }
 
-void HeadlessRunner::apply(const Command& c) {
+bool HeadlessRunner::apply(const Command& c) {
     auto& input = world_.input_state();
     switch (c.kind) {
         case Command::Kind::Swipe:
@@ -73,26 +99,28 @@ void HeadlessRunner::apply(const Command& c) {
             input.queue_touch({0, c.phase, c.x, c.y});
             break;
         case Command::Kind::Click:
-            click(c.name);
-            break;
+            return click(c);
         case Command::Kind::Dump:
         case Command::Kind::Quit:
             break;
     }
+    return true;
 }
 
-void HeadlessRunner::click(const std::string& name) {
+bool HeadlessRunner::click(const Command& c) {
     auto pressable = [](SceneObject* o) -> platform::Button* {
         if (!o->active_in_hierarchy()) return nullptr;
         auto* b = o->get<platform::Button>();
         return b && b->interactable ? b : nullptr;
     };
     for (auto* o : world_.objects())
-        if (o->name() == name)
-            if (auto* b = pressable(o)) return b->click();
+        if (o->name() == c.name)
+            if (auto* b = pressable(o)) return b->click(), true;
     for (auto* o : world_.objects())
-        if (auto* b = pressable(o); b && b->bound_to(name)) return b->click();
-    world_.log().error("click: no active, interactable button named or bound to \"" + name + "\"");
+        if (auto* b = pressable(o); b && b->bound_to(c.name)) return b->click(), true;
+    failure_ = {c.line,
+                "click " + c.name + ": no active, interactable button has that name or is bound to it"};
+    return false;
 }
 
 std::string HeadlessRunner::dump() {
@@ -163,7 +191,9 @@ std::string HeadlessRunner::dump() {
 
 void HeadlessRunner::narrate(double clock) {
     // Every change of a shown label, but at most one line a second per label, so a ticking score
-    // reads as a steady count.
+    // reads as a steady count. Labels that change to the same text together (the coin balance on
+    // two panels) share one line.
+    std::vector<std::pair<std::string, std::string>> lines;  // names, text
     for (auto* o : world_.objects()) {
         if (!o->active_in_hierarchy()) continue;
         auto* t = o->get<platform::Text>();
@@ -172,12 +202,18 @@ void HeadlessRunner::narrate(double clock) {
         Told& told = labels_[o->id()];
         told.text = t->text;
         if (told.text == told.told || clock - told.at < 1.0 - 1e-9) continue;
-        char stamp[32];
-        std::snprintf(stamp, sizeof stamp, "%7.2f s  ", clock);
-        out_ << stamp << o->name() << ": " << told.text << '\n';
         told.told = told.text;
         told.at = clock;
+        auto same =
+            std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l.second == t->text; });
+        if (same != lines.end())
+            same->first += ", " + o->name();
+        else
+            lines.emplace_back(o->name(), t->text);
     }
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%7.2f s  ", clock);
+    for (const auto& [names, text] : lines) out_ << stamp << names << ": " << text << '\n';
 }
 
 }  // namespace headless

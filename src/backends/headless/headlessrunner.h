@@ -1,7 +1,8 @@
 #pragma once
 // Runs a world on a fixed step with no window: frame n sits at n / fps seconds of the unscaled
 // clock. Scenario commands due by a frame's clock are applied before that frame; dumps are taken
-// after it. Deterministic for a given seed and scenario.
+// after it. Deterministic for a given seed and scenario. A scenario that cannot be carried out (a
+// click with no button to press, a dump the run never reached) ends the run as a failure.
 
 #include <functional>
 #include <map>
@@ -14,6 +15,12 @@
 #include "engine/world.h"
 
 namespace headless {
+
+// The first frame whose clock has reached `seconds` (a valid_time) at `fps` frames a second.
+std::int64_t frame_at(double seconds, int fps);
+
+// The clock of the last of `frames` frames run from frame 0.
+double last_clock(std::int64_t frames, int fps);
 
 struct RunOptions {
     int fps = 60;
@@ -33,14 +40,21 @@ public:
 
     HeadlessRunner(engine::World& world, RunOptions options, std::ostream& out, DumpSections sections = {},
                    Pilot pilot = {});
-    // Runs to the end; returns how many frames ran.
+    // Runs to the end, or to the first failure; returns how many frames ran.
     std::int64_t run();
+    // Why the run could not do all it was asked; `what` is empty after a run that did.
+    struct Failure {
+        int line = 0;  // the scenario line at fault, 0 when none is
+        std::string what;
+    };
+    const Failure& failure() const { return failure_; }
     // One JSON object describing the world now.
     std::string dump();
 
 private:
-    void apply(const Command& c);
-    void click(const std::string& name);
+    // False when the command could not be carried out (failure_ says why).
+    bool apply(const Command& c);
+    bool click(const Command& c);
     void narrate(double clock);
 
     engine::World& world_;
@@ -48,6 +62,7 @@ private:
     std::ostream& out_;
     DumpSections sections_;
     Pilot pilot_;
+    Failure failure_;
     struct Told {
         std::string text;  // what the label shows now
         std::string told;  // what was printed last

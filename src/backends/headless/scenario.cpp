@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <map>
 #include <sstream>
+#include <string_view>
 
 namespace headless {
 
 namespace {
 
-const std::map<std::string, platform::SwipeDirection, std::less<>> kSwipes = {
+template <class T>
+using Names = std::map<std::string, T, std::less<>>;
+
+const Names<platform::SwipeDirection> kSwipes = {
     {"left", platform::SwipeDirection::Left},
     {"right", platform::SwipeDirection::Right},
     {"up", platform::SwipeDirection::Up},
@@ -19,77 +24,129 @@ const std::map<std::string, platform::SwipeDirection, std::less<>> kSwipes = {
     {"down-left", platform::SwipeDirection::DownLeft},
     {"down-right", platform::SwipeDirection::DownRight},
 };
-const std::map<std::string, platform::Key, std::less<>> kKeys = {
+const Names<platform::Key> kKeys = {
     {"left", platform::Key::Left}, {"right", platform::Key::Right}, {"up", platform::Key::Up},
     {"down", platform::Key::Down}, {"a", platform::Key::A},         {"b", platform::Key::B},
     {"f", platform::Key::F},       {"l", platform::Key::L},
 };
-const std::map<std::string, platform::TouchPhase, std::less<>> kPhases = {
-    {"begin", platform::TouchPhase::Began},
-    {"move", platform::TouchPhase::Moved},
-    {"end", platform::TouchPhase::Ended}};
+const Names<platform::TouchPhase> kPhases = {{"begin", platform::TouchPhase::Began},
+                                             {"move", platform::TouchPhase::Moved},
+                                             {"end", platform::TouchPhase::Ended}};
+
+// A touch far off any screen is a typing slip; the bound also keeps the float conversion defined.
+constexpr double kMaxPixels = 1'000'000;
 
 bool parse_number(const std::string& word, double& out) {
     auto r = std::from_chars(word.data(), word.data() + word.size(), out);
     return r.ec == std::errc() && r.ptr == word.data() + word.size();
 }
 
+// The words after the command.
+using Args = std::vector<std::string>;
+// Reads a command's arguments into `c`; returns what is wrong with them, or "" when they are fine.
+using Reader = std::string (*)(const Args& args, Command& c);
+
+// One row per command. A new command is a row here, a Kind, and its case in the runner.
+struct Rule {
+    std::string_view name;
+    Reader read;
+};
+
+template <class T>
+std::string pick(const Names<T>& names, const std::string& word, const char* what, T& out) {
+    auto it = names.find(word);
+    if (it == names.end()) return std::string("unknown ") + what + " \"" + word + "\"";
+    out = it->second;
+    return {};
+}
+
+const Rule kRules[] = {
+    {"swipe",
+     [](const Args& a, Command& c) -> std::string {
+         if (a.size() != 1) return "swipe takes one direction";
+         c.kind = Command::Kind::Swipe;
+         return pick(kSwipes, a[0], "swipe direction", c.direction);
+     }},
+    {"key",
+     [](const Args& a, Command& c) -> std::string {
+         if (a.size() != 1) return "key takes one key";
+         c.kind = Command::Kind::Key;
+         return pick(kKeys, a[0], "key", c.key);
+     }},
+    {"touch",
+     [](const Args& a, Command& c) -> std::string {
+         if (a.size() != 3) return "touch takes begin|move|end X Y";
+         c.kind = Command::Kind::Touch;
+         if (auto why = pick(kPhases, a[0], "touch phase", c.phase); !why.empty()) return why;
+         double x, y;
+         if (!parse_number(a[1], x) || !parse_number(a[2], y)) return "touch needs numeric X and Y";
+         if (!(std::abs(x) <= kMaxPixels && std::abs(y) <= kMaxPixels))
+             return "touch X and Y must be finite and within 1000000 pixels";
+         c.x = static_cast<float>(x);
+         c.y = static_cast<float>(y);
+         return {};
+     }},
+    {"click",
+     [](const Args& a, Command& c) -> std::string {
+         if (a.size() != 1) return "click takes one name";
+         c.kind = Command::Kind::Click;
+         c.name = a[0];
+         return {};
+     }},
+    {"dump",
+     [](const Args& a, Command& c) -> std::string {
+         c.kind = Command::Kind::Dump;
+         return a.empty() ? "" : "dump takes no arguments";
+     }},
+    {"quit",
+     [](const Args& a, Command& c) -> std::string {
+         c.kind = Command::Kind::Quit;
+         return a.empty() ? "" : "quit takes no arguments";
+     }},
+};
+
+// What is wrong with one line, or "" when it holds a command (or nothing) and `c` is filled.
+std::string read_line(std::string text, Command& c, bool& empty) {
+    if (auto nul = text.find('\0'); nul != std::string::npos)
+        return "a NUL byte at column " + std::to_string(nul + 1);
+    if (auto hash = text.find('#'); hash != std::string::npos) text.erase(hash);
+    std::istringstream words(text);
+    Args w;
+    for (std::string s; words >> s;) w.push_back(s);
+    empty = w.empty();
+    if (empty) return {};
+    if (!parse_number(w[0], c.at) || !valid_time(c.at))
+        return "expected a time in seconds from 0 to 1000000, got \"" + w[0] + "\"";
+    if (w.size() < 2) return "missing command after the time";
+    const std::string& name = w[1];
+    auto rule =
+        std::find_if(std::begin(kRules), std::end(kRules), [&](const Rule& r) { return r.name == name; });
+    if (rule == std::end(kRules)) return "unknown command \"" + name + "\"";
+    return rule->read(Args(w.begin() + 2, w.end()), c);
+}
+
 }  // namespace
+
+bool valid_time(double seconds) {
+    return seconds >= 0 && seconds <= kMaxSeconds;  // false for NaN too
+}
 
 std::optional<std::vector<Command>> parse_scenario(std::istream& in, std::string& error) {
     std::vector<Command> out;
     std::string text;
     for (int line_no = 1; std::getline(in, text); ++line_no) {
-        if (auto hash = text.find('#'); hash != std::string::npos) text.erase(hash);
-        std::istringstream words(text);
-        std::vector<std::string> w;
-        for (std::string s; words >> s;) w.push_back(s);
-        if (w.empty()) continue;
-        auto fail = [&](const std::string& why) {
-            error = "line " + std::to_string(line_no) + ": " + why;
-            return std::nullopt;
-        };
         Command c;
         c.line = line_no;
-        if (!parse_number(w[0], c.at) || c.at < 0)
-            return fail("expected a time in seconds, got \"" + w[0] + "\"");
-        if (w.size() < 2) return fail("missing command after the time");
-        const std::string& cmd = w[1];
-        auto args = w.size() - 2;
-        if (cmd == "swipe" || cmd == "key") {
-            if (args != 1) return fail(cmd + " takes one direction");
-            if (cmd == "swipe") {
-                auto it = kSwipes.find(w[2]);
-                if (it == kSwipes.end()) return fail("unknown swipe direction \"" + w[2] + "\"");
-                c.kind = Command::Kind::Swipe;
-                c.direction = it->second;
-            } else {
-                auto it = kKeys.find(w[2]);
-                if (it == kKeys.end()) return fail("unknown key \"" + w[2] + "\"");
-                c.kind = Command::Kind::Key;
-                c.key = it->second;
-            }
-        } else if (cmd == "touch") {
-            if (args != 3) return fail("touch takes begin|move|end X Y");
-            auto it = kPhases.find(w[2]);
-            double x, y;
-            if (it == kPhases.end()) return fail("unknown touch phase \"" + w[2] + "\"");
-            if (!parse_number(w[3], x) || !parse_number(w[4], y)) return fail("touch needs numeric X and Y");
-            c.kind = Command::Kind::Touch;
-            c.phase = it->second;
-            c.x = static_cast<float>(x);
-            c.y = static_cast<float>(y);
-        } else if (cmd == "click") {
-            if (args != 1) return fail("click takes one name");
-            c.kind = Command::Kind::Click;
-            c.name = w[2];
-        } else if (cmd == "dump" || cmd == "quit") {
-            if (args != 0) return fail(cmd + " takes no arguments");
-            c.kind = cmd == "dump" ? Command::Kind::Dump : Command::Kind::Quit;
-        } else {
-            return fail("unknown command \"" + cmd + "\"");
+        bool empty = false;
+        if (auto why = read_line(text, c, empty); !why.empty()) {
+            error = "line " + std::to_string(line_no) + ": " + why;
+            return std::nullopt;
         }
-        out.push_back(std::move(c));
+        if (!empty) out.push_back(std::move(c));
+    }
+    if (in.bad()) {
+        error = "the script could not be read to its end";
+        return std::nullopt;
     }
     std::stable_sort(out.begin(), out.end(), [](const Command& a, const Command& b) { return a.at < b.at; });
     return out;

@@ -11,6 +11,13 @@
 
 namespace headless {
 
+// The latest clock time a run, a command or a dump may name: far beyond any run anyone waits
+// for, and small enough that its frame number fits any frame rate the runner takes.
+inline constexpr double kMaxSeconds = 1'000'000;
+
+// A time that can name a frame: finite, from 0 to kMaxSeconds.
+bool valid_time(double seconds);
+
 struct Command {
     enum class Kind { Swipe, Key, Touch, Click, Dump, Quit };
     double at = 0;  // seconds of the unscaled clock

@@ -1,0 +1,134 @@
+// The command line as a maintainer meets it: bad input is refused before the run, a scenario that
+// cannot be carried out fails the run, and every headless run ends with its summary line.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/gamerun.h"
+
+namespace {
+
+using testing_support::run_game;
+using testing_support::TempDir;
+
+struct BadInput {
+    const char* name;
+    std::vector<std::string> args;
+    std::string scenario;  // empty: no --input
+    const char* message;   // a part of what stderr says
+};
+
+void PrintTo(const BadInput& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RefusedBeforeTheRun : public testing::TestWithParam<BadInput> {};
+
+TEST_P(RefusedBeforeTheRun, ExitsTwoWithAReasonAndRunsNothing) {
+    TempDir dir;
+    const BadInput& c = GetParam();
+    auto r = run_game(dir.path() / "prefs.sqlite3", c.args, c.scenario);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_EQ(r.err.find("played"), std::string::npos) << "no run, so no summary: " << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Launcher, RefusedBeforeTheRun,
+    testing::Values(
+        BadInput{"seconds_inf", {"--seconds", "inf"}, "", "bad value for --seconds: \"inf\" (seconds from 0"},
+        BadInput{"seconds_nan", {"--seconds", "nan"}, "", "bad value for --seconds: \"nan\""},
+        BadInput{"seconds_1e300", {"--seconds", "1e300"}, "", "bad value for --seconds: \"1e300\""},
+        BadInput{"seconds_1e18", {"--seconds", "1e18"}, "", "bad value for --seconds: \"1e18\""},
+        BadInput{"seconds_negative", {"--seconds", "-1"}, "", "bad value for --seconds: \"-1\""},
+        BadInput{"dump_at_inf", {"--dump-at", "inf"}, "", "bad value for --dump-at: \"inf\""},
+        BadInput{"give_up_at_nan", {"--give-up-at", "nan"}, "", "bad value for --give-up-at: \"nan\""},
+        BadInput{"dump_at_after_the_end",
+                 {"--seconds", "5", "--dump-at", "5.01"},
+                 "",
+                 "--dump-at 5.01 is after the end of the run at 5 s"},
+        BadInput{
+            "dump_at_after_the_default_end", {"--dump-at", "601"}, "", "after the end of the run at 600 s"},
+        BadInput{"scenario_time_1e300", {}, "1 dump\n1e300 quit\n", "line 2: expected a time in seconds"},
+        BadInput{"scenario_nul_byte", {}, std::string("1 du\0mp\n", 8), "line 1: a NUL byte at column 5"}),
+    [](const testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
+
+TEST(Launcher, AScenarioThatIsAFolderIsRefused) {
+    TempDir dir;
+    auto r = run_game(dir.path() / "prefs.sqlite3", {"--input", dir.path().string()});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find("is a folder, not a file"), std::string::npos) << r.err;
+}
+
+TEST(Launcher, AClickWithNoButtonToPressEndsTheRunNamingTheLine) {
+    TempDir dir;
+    // The pause panel is hidden at 5 s, so its resume button cannot be pressed; the run stops
+    // there and the dump at 6 s never comes.
+    auto r = run_game(dir.path() / "prefs.sqlite3", {"--seconds", "10"},
+                      "4 dump\n5 click resumebutton\n6 dump\n", testing_support::quiet_town());
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find(": line 2: click resumebutton: no active, interactable button"), std::string::npos)
+        << r.err;
+    ASSERT_EQ(r.dumps.size(), 1u);
+    EXPECT_EQ(r.dumps[0]["t"], 4);
+}
+
+TEST(Launcher, AHeadlessRunEndsWithItsSummary) {
+    TempDir dir;
+    auto r = run_game(dir.path() / "prefs.sqlite3", {"--seconds", "20", "--autopilot"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    // The autopilot rides 17 s after "GO!": a score near 170, some coins and a distance travelled.
+    const std::string expected_start = "hoofshot: 20.00 s played: score ";
+    auto at = r.err.find(expected_start);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    int score = 0, best = 0;
+    long long coins = 0;
+    double distance = 0;
+    char where[512] = {};
+    ASSERT_EQ(std::sscanf(r.err.c_str() + at + expected_start.size(),
+                          "%d, coins earned %lld, distance %lf units, best %d; progress saved in %511[^\n]",
+                          &score, &coins, &distance, &best, where),
+              5)
+        << r.err;
+    EXPECT_GE(score, 150);
+    EXPECT_GT(coins, 0);
+    EXPECT_GT(distance, 10.0 * 5 * 16);  // at least the start speed for 16 s
+    EXPECT_EQ(where, (dir.path() / "prefs.sqlite3").string());
+}
+
+TEST(Launcher, NarrationTellsEachChangeOnceAndTwinLabelsOnOneLine) {
+    TempDir dir;
+    auto r = run_game(dir.path() / "prefs.sqlite3", {"--seconds", "12", "--narrate", "--autopilot"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::map<std::string, std::pair<double, std::string>> last;  // label -> when, what it told
+    std::istringstream lines(r.out);
+    int coin_lines = 0;
+    for (std::string line; std::getline(lines, line);) {
+        double at = 0;
+        char names[256] = {};
+        int used = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%lf s  %255[^:]: %n", &at, names, &used), 2) << line;
+        const std::string text = line.substr(static_cast<std::size_t>(used));
+        EXPECT_NE(std::string(names), "gameplaycoins") << "the coin balance twins share a line: " << line;
+        if (std::string(names) == "gameplaycoins, totalcoins") ++coin_lines;
+        std::istringstream each(names);
+        for (std::string name; std::getline(each >> std::ws, name, ',');) {
+            auto told = last.find(name);
+            if (told != last.end()) {
+                EXPECT_NE(told->second.second, text) << "told twice: " << line;
+                EXPECT_GE(at - told->second.first, 1.0 - 1e-9) << "more than once a second: " << line;
+            }
+            last[name] = {at, text};
+        }
+    }
+    EXPECT_GT(coin_lines, 1) << r.out;
+    EXPECT_EQ(last["CountDownText"].second, "GO!");
+}
+
+}  // namespace
