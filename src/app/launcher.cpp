@@ -72,6 +72,28 @@ bool parse_time(const std::string& s, double& out) {
     return parse(s, out) && headless::valid_time(out);
 }
 
+void write_services_section(engine::JsonWriter& j, const sdk::GameServicesClient& gs) {
+    j.key("services").begin_object();
+    j.field("signedin", gs.authenticated());
+    j.key("posted").begin_array();
+    for (const auto& p : gs.posted())
+        j.begin_object()
+            .field("leaderboard", p.leaderboard)
+            .field("score", p.score)
+            .field("accepted", p.accepted)
+            .end_object();
+    j.end_array();
+    j.key("achievements").begin_object();
+    for (const auto& a : gs.achievements()) j.field(a.id, a.percent);
+    j.end_object();
+    using Screen = sdk::GameServicesClient::Screen;
+    const Screen screen = gs.screen();
+    j.field("screen", screen == Screen::Leaderboard    ? "leaderboard"
+                      : screen == Screen::Achievements ? "achievements"
+                                                       : "");
+    j.end_object();
+}
+
 void write_game_sections(engine::JsonWriter& j, engine::World& world, const engine::SqlitePrefsStore& prefs) {
     j.key("prefs").begin_object();
     for (const auto& e : prefs.entries()) {
@@ -105,6 +127,8 @@ void write_game_sections(engine::JsonWriter& j, engine::World& world, const engi
             j.end_object();
         }
     j.end_object();
+
+    write_services_section(j, world.game_services_client());
 }
 
 }  // namespace
@@ -237,6 +261,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     engine::WorldConfig config;
     config.seed = o.seed;
     engine::World world(config, prefs, log);
+    world.game_services_client().open(prefs_path.parent_path() / "gameservices.sqlite3");
     register_scenes(world, town);
     if (!world.has_scene(o.scene)) {
         err << "hoofshot: no scene named \"" << o.scene << "\"\n";

@@ -55,5 +55,8 @@ App& Behaviour::app() const {
 Log& Behaviour::log() const {
     return runtime().log();
 }
+GameServices& Behaviour::game_services() const {
+    return runtime().game_services();
+}
 
 }  // namespace platform

@@ -26,7 +26,8 @@ World::World(WorldConfig config, platform::PrefsStore& prefs, LogSink& log)
       log_(log),
       clock_(config.seed),
       input_(config.screen_width, config.screen_height),
-      ui_(config.screen_width, config.screen_height) {}
+      ui_(config.screen_width, config.screen_height),
+      services_(*this, log) {}
 
 World::~World() {
     // Tear down in creation order so scripts can still unsubscribe from what outlives them.
@@ -307,7 +308,9 @@ bool World::frame(double unscaled_dt) {
     in_frame_ = true;
     const double now = clock_.time() + kTimeEpsilon;
 
-    // 2. Input: this frame's keys and touches; swipe ends go to their handlers.
+    // 2. Input: the outside SDKs' answers to earlier requests, then this frame's keys and touches;
+    //    swipe ends go to their handlers.
+    services_.deliver();
     input_.dispatch();
 
     // 3. First-frame calls of scripts enabled since the last frame, in the order they were enabled.

@@ -18,6 +18,7 @@
 #include "platform/behaviour.h"
 #include "platform/runtime.h"
 #include "platform/scene.h"
+#include "sdk/gameservicesclient.h"
 
 namespace platform {
 class Animator;
@@ -61,6 +62,7 @@ public:
     platform::App& app() override { return app_; }
     platform::Log& log() override { return log_; }
     platform::Physics& physics() override { return physics_; }
+    platform::GameServices& game_services() override { return services_; }
 
     // platform::Scene
     platform::SceneObject& create(std::string name, platform::SceneObject* parent = nullptr) override;
@@ -81,6 +83,7 @@ public:
     RenderState& render_state() { return render_; }
     PhysicsWorld& physics_world() { return physics_; }
     LogSink& log_sink() { return log_; }
+    sdk::GameServicesClient& game_services_client() { return services_; }
 
     // Live objects in creation order (roots and children alike); destroyed ones are gone.
     const std::vector<platform::SceneObject*>& objects() const { return order_; }
@@ -139,6 +142,7 @@ private:
     UiState ui_;
     AppState app_;
     PhysicsWorld physics_;
+    sdk::GameServicesClient services_;
 
     std::map<std::string, SceneBuilder> scenes_;
     std::string active_scene_;

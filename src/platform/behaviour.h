@@ -53,6 +53,7 @@ public:
     PrefsStore& prefs() const;
     App& app() const;
     Log& log() const;
+    GameServices& game_services() const;
 
 protected:
     virtual void on_create() {}

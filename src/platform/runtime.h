@@ -13,6 +13,7 @@ class PrefsStore;
 class App;
 class Log;
 class Physics;
+class GameServices;
 
 class Runtime {
 public:
@@ -27,6 +28,7 @@ public:
     virtual App& app() = 0;
     virtual Log& log() = 0;
     virtual Physics& physics() = 0;
+    virtual GameServices& game_services() = 0;
 };
 
 }  // namespace platform

@@ -15,6 +15,7 @@
 #include "scenes/townanimations.h"
 #include "scenes/townlayers.h"
 #include "scenes/townprops.h"
+#include "services/playgamesservices.h"
 
 namespace scenes {
 
@@ -278,6 +279,8 @@ void build_town(platform::Runtime& rt, const TownSettings& settings) {
     button(finaldeath, "finalmenu", {970, 650, 190, 100}, "Menu").on_click<&gamemanager::MainMenu>(gm);
 
     build_death_panel(deathpanel, gameplay, rules);
+
+    s.create("PlayGamesServices").add<PlayGamesServices>();
 }
 
 }  // namespace scenes

@@ -1,8 +1,11 @@
 #include "services/playgamesservices.h"
 
-#include "platform/log.h"
+#include <cstdint>
+
+#include "platform/gameservices.h"
 
 void PlayGamesServices::on_create() {
+    // A later load of a scene that carries the facade makes a duplicate: it goes at once.
     if (instance) {
         scene().destroy(object());
         return;
@@ -11,15 +14,36 @@ void PlayGamesServices::on_create() {
     scene().keep_across_loads(object());
 }
 
+void PlayGamesServices::on_first_frame() {
+    game_services().activate();
+    SignIn();
+}
+
 void PlayGamesServices::on_destroy() {
+    // Only the world's end takes the live facade; a duplicate leaves the reference alone.
     if (instance == this) instance = nullptr;
 }
 
-void PlayGamesServices::ShowLeaderBoardUI() {
-    log().info("leaderboard: not signed in");
+void PlayGamesServices::SignIn() {
+    game_services().authenticate([](bool) {});
 }
 
-void PlayGamesServices::PostScoreToLB(int score, const std::string& leaderboard) {
-    log().info("leaderboard: not signed in, score " + std::to_string(score) + " for " + leaderboard +
-               " not posted");
+void PlayGamesServices::UnlockAchievement(const std::string& _Id) {
+    game_services().report_progress(_Id, 100.0, [](bool) {});
+}
+
+void PlayGamesServices::UnlockIncrementalAchievement(const std::string& _Id, int _Steps) {
+    game_services().increment_achievement(_Id, _Steps, [](bool) {});
+}
+
+void PlayGamesServices::PostScoreToLB(int _score, const std::string& _Id) {
+    game_services().report_score(static_cast<std::int64_t>(_score), _Id, [](bool) {});
+}
+
+void PlayGamesServices::ShowLeaderBoardUI() {
+    game_services().show_leaderboard_ui();
+}
+
+void PlayGamesServices::ShowAchievementUI() {
+    game_services().show_achievements_ui();
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The game-services facade, one per process. Until sign-in is built there is none in any scene,
-// so instance stays empty and the leaderboard calls are skipped.
+// The game-services facade, one per process: signs the player in on its first frame and lets the
+// game post the best distance and open the client's screens. Every answer of the client is
+// ignored: a refused sign-in, a lost network or an unknown identifier changes nothing here.
 
 #include <string>
 
@@ -8,12 +9,18 @@
 
 class PlayGamesServices : public platform::Behaviour {
 public:
+    // The live facade; callers test it before calling.
     static inline PlayGamesServices* instance = nullptr;
 
+    void SignIn();
+    void UnlockAchievement(const std::string& _Id);
+    void UnlockIncrementalAchievement(const std::string& _Id, int _Steps);
+    void PostScoreToLB(int _score, const std::string& _Id);
     void ShowLeaderBoardUI();
-    void PostScoreToLB(int score, const std::string& leaderboard);
+    void ShowAchievementUI();
 
 private:
     void on_create() override;
+    void on_first_frame() override;
     void on_destroy() override;
 };
