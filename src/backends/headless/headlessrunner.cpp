@@ -100,6 +100,9 @@ bool HeadlessRunner::apply(const Command& c) {
             break;
         case Command::Kind::Click:
             return click(c);
+        case Command::Kind::SignIn:
+            world_.game_services_client().set_signin_succeeds(c.succeeds);
+            break;
         case Command::Kind::Dump:
         case Command::Kind::Quit:
             break;

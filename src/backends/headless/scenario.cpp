@@ -93,6 +93,14 @@ const Rule kRules[] = {
          c.name = a[0];
          return {};
      }},
+    {"services",
+     [](const Args& a, Command& c) -> std::string {
+         if (a.size() != 2 || a[0] != "signin" || (a[1] != "fail" && a[1] != "ok"))
+             return "services takes signin fail|ok";
+         c.kind = Command::Kind::SignIn;
+         c.succeeds = a[1] == "ok";
+         return {};
+     }},
     {"dump",
      [](const Args& a, Command& c) -> std::string {
          c.kind = Command::Kind::Dump;

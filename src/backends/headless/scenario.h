@@ -19,7 +19,7 @@ inline constexpr double kMaxSeconds = 1'000'000;
 bool valid_time(double seconds);
 
 struct Command {
-    enum class Kind { Swipe, Key, Touch, Click, Dump, Quit };
+    enum class Kind { Swipe, Key, Touch, Click, SignIn, Dump, Quit };
     double at = 0;  // seconds of the unscaled clock
     int line = 0;
     Kind kind = Kind::Dump;
@@ -27,7 +27,8 @@ struct Command {
     platform::Key key = platform::Key::Left;
     platform::TouchPhase phase = platform::TouchPhase::Began;
     float x = 0, y = 0;
-    std::string name;  // click
+    std::string name;      // click
+    bool succeeds = true;  // services signin
 };
 
 // The commands in time order (stable for equal times), or nothing with `error` set to
