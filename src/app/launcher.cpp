@@ -20,6 +20,8 @@
 #include "platform/log.h"
 #include "run/gamemanager.h"
 #include "run/horsecontroller.h"
+#include "run/horsecontroller2.h"
+#include "scenes/paddock.h"
 #include "scenes/town.h"
 
 namespace app {
@@ -94,6 +96,14 @@ void write_services_section(engine::JsonWriter& j, const sdk::GameServicesClient
     j.end_object();
 }
 
+void write_paddock_section(engine::JsonWriter& j, engine::World& world) {
+    j.key("paddock").begin_object();
+    j.field("platformBackSpeed", horsecontroller2::platformBackSpeed);
+    if (auto* p = world.find_with_tag("Player"))
+        if (auto* hc = p->get<horsecontroller2>()) j.field("lane", hc->lane());
+    j.end_object();
+}
+
 void write_game_sections(engine::JsonWriter& j, engine::World& world, const engine::SqlitePrefsStore& prefs) {
     j.key("prefs").begin_object();
     for (const auto& e : prefs.entries()) {
@@ -129,12 +139,14 @@ void write_game_sections(engine::JsonWriter& j, engine::World& world, const engi
     j.end_object();
 
     write_services_section(j, world.game_services_client());
+    if (world.active_name() == "Paddock") write_paddock_section(j, world);
 }
 
 }  // namespace
 
 void register_scenes(engine::World& world, const scenes::TownSettings& town) {
     world.register_scene("Town", [town](platform::Runtime& rt) { scenes::build_town(rt, town); });
+    world.register_scene("Paddock", [](platform::Runtime& rt) { scenes::build_paddock(rt); });
     world.register_scene("Menu", [](platform::Runtime& rt) {
         rt.log().info("the menu scene is not built yet: the run ends here");
         rt.app().quit();

@@ -12,7 +12,7 @@ class World;
 
 namespace app {
 
-// "Town" built from `town`, and "Menu".
+// "Town" built from `town`, "Paddock" and "Menu".
 void register_scenes(engine::World& world, const scenes::TownSettings& town);
 
 // `town` is how "Town" is built: the shipped street unless a test lays another.

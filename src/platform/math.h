@@ -7,6 +7,12 @@
 
 namespace platform {
 
+// A point or size on the screen or a canvas.
+struct Vec2 {
+    float x = 0, y = 0;
+    constexpr bool operator==(const Vec2&) const = default;
+};
+
 struct Vec3 {
     float x = 0, y = 0, z = 0;
 
