@@ -29,6 +29,9 @@ void death::on_first_frame() {
     instance = this;
     fillamount = 0;
     boostt = false;
+    // A magnet running when the last run was left took its timer with it: without this, the next
+    // run's coins would fly to the rider until some later magnet ended.
+    coinrotate::magnet = false;
 }
 
 void death::on_destroy() {

@@ -1,6 +1,7 @@
 #include "run/horsecontroller.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "actors/camerashake.h"
 #include "actors/death.h"
@@ -12,6 +13,16 @@
 #include "services/playgamesservices.h"
 
 using platform::Vec3;
+
+namespace {
+
+std::string decimal(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
+    return text;
+}
+
+}  // namespace
 
 void horsecontroller::on_enable() {
     // Subscribed once: the rider is switched on once per scene and keeps its subscription until
@@ -33,6 +44,13 @@ void horsecontroller::on_first_frame() {
     initializearrrays();
     speed = horsespeed;
     if (horse) horse->set_float("horse", speed);
+    // Scene values the speed model cannot work with are reported once; the frames carry on with
+    // safe readings of them.
+    if (!(horsespeed > 0))
+        log().error("horsecontroller: horsespeed is " + decimal(horsespeed) + "; it must be above 0");
+    if (minSpeed > maxSpeed)
+        log().error("horsecontroller: minSpeed " + decimal(minSpeed) + " is above maxSpeed " +
+                    decimal(maxSpeed));
     time().set_keep_awake(true);
     xaxis = 0;  // the rider slides to the middle lane from wherever it was placed
     // The lane index follows: a swipe in the frame between enabling and this call would otherwise
@@ -144,9 +162,9 @@ void horsecontroller::on_frame() {
     if (!controller) return;
 
     if (controller->grounded()) {
-        speed = std::clamp(speed, minSpeed, maxSpeed);
+        speed = std::clamp(speed, std::min(minSpeed, maxSpeed), maxSpeed);
         moveDirection = object().rotation() * Vec3{0, 0, 10} * speed;
-        if (horse) horse->set_float("horse", speed / (2 * horsespeed));
+        if (horse) horse->set_float("horse", horsespeed > 0 ? speed / (2 * horsespeed) : 0.0f);
         if (isjump) {
             isjump = false;
             moveDirection.y = jumpSpeed;

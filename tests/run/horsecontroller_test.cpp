@@ -86,6 +86,37 @@ TEST(Rider, RightFromTheLeftLaneLeavesTheArchersRightFlagClear) {
     EXPECT_EQ(r.at(6.4)["animators"]["man"]["right"], 0);  // turned back after 0.25 s
 }
 
+// Scene values the speed model cannot use: one set-up error each, then a run that goes on without
+// a division by zero or an inverted clamp.
+TEST(Rider, ImpossibleSpeedSettingsAreReportedOnceAndRideSafely) {
+    struct Case {
+        float horsespeed, minSpeed, maxSpeed;
+        const char* error;
+        double gallop;  // the horse's "horse" float on the ground
+        double speed;
+    };
+    const Case cases[] = {
+        {0, 0, 8, "horsecontroller: horsespeed is 0; it must be above 0", 0, 0},
+        // Raised to minSpeed on the ground, then 0.5 more for the start segment's trigger.
+        {-2, 1, 8, "horsecontroller: horsespeed is -2; it must be above 0", 0, 1.5},
+        {5, 9, 8, "horsecontroller: minSpeed 9 is above maxSpeed 8", 0.8, 8},
+    };
+    for (const auto& c : cases) {
+        auto town = testing_support::quiet_town();
+        town.horsespeed = c.horsespeed;
+        town.minSpeed = c.minSpeed;
+        town.maxSpeed = c.maxSpeed;
+        auto r = ride("4 dump\n5 dump\n", 5, town);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        int errors = 0;
+        for (const auto& d : r.dumps)
+            for (const auto& l : d["log"]) errors += l["level"] == "error" && l["text"] == c.error;
+        EXPECT_EQ(errors, 1) << c.error << "\n" << r.err;
+        EXPECT_DOUBLE_EQ(r.at(5)["animators"]["horse"]["horse"].get<double>(), c.gallop) << c.error;
+        EXPECT_DOUBLE_EQ(r.at(5)["run"]["speed"].get<double>(), c.speed) << c.error;
+    }
+}
+
 // Seconds from `from` until the rider is grounded again after leaving the ground.
 double airtime(const GameRun& r, double from) {
     double left = -1;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iomanip>
 #include <sstream>
 
@@ -185,5 +186,77 @@ TEST_P(PassableSegment, TheAutopilotRidesThroughWithoutACrash) {
 
 INSTANTIATE_TEST_SUITE_P(EverySegmentAtBothEnds, PassableSegment,
                          testing::Combine(testing::Values(0, 1, 2, 3), testing::Values(3.5f, 8.0f)));
+
+TEST(Town, AMagnetRunningWhenTheRunIsRestartedEndsWithIt) {
+    TempDir dir;
+    // The magnet is taken at about 4.2 s and would run 6 s; the run restarts at 5.5 s.
+    auto town = street_of({{K::Magnet, 0, 60}, {K::Coins, 4, 50, 3, 20}});
+    auto r =
+        run_game(dir.path() / "prefs.sqlite3", {"--seconds", "12"},
+                 "5 dump\n5 click pausebutton\n5.5 click restartbutton\n" + dumps_every(0.5, 6, 12), town);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_TRUE(r.at(5)["run"]["magnet"].get<bool>());
+    const auto* next_run = first_active(r, "CountDownText", 6);
+    ASSERT_NE(next_run, nullptr);
+    // Through the next run's countdown, before its rider can reach a magnet of its own.
+    const double from = (*next_run)["t"], to = from + 3;
+    for (const auto& d : r.dumps)
+        EXPECT_FALSE(d["t"] >= from && d["t"] <= to && d["run"]["magnet"].get<bool>()) << "t = " << d["t"];
+}
+
+// A first-time player who touches nothing, from each start segment: the rider rides more than 3 s
+// before it meets anything, and what stops it is the first obstacle or enemy of the middle lane,
+// in view (its segment laid out, within the run camera's 400 units) for 1.5 s or more before.
+struct FairStartCase {
+    int seed;
+    int segment;  // 0 to 3
+};
+
+class FairStart : public testing::TestWithParam<FairStartCase> {};
+
+TEST_P(FairStart, ARiderLeftAloneRidesThreeSecondsAndSeesWhatStopsIt) {
+    const auto [seed, segment] = GetParam();
+    const auto street = scenes::town_street();
+    const float start_z = static_cast<float>(segment) * street.segment_length;
+    float hazard_z = 1e9f;
+    for (const auto& item : street.segments[segment])
+        if (item.lane == 0 && (item.kind == K::Block || item.kind == K::LowBlock || item.kind == K::Enemy))
+            hazard_z = std::min(hazard_z, start_z + item.z);
+
+    TempDir dir;
+    auto r = run_game(dir.path() / "prefs.sqlite3", {"--seed", std::to_string(seed), "--seconds", "12"},
+                      dumps_every(1.0 / 60, 3, 12));
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_EQ(static_cast<int>(r.dumps.front()["player"]["z"].get<double>() / street.segment_length),
+              segment);
+    const double spawn_z = r.dumps.front()["player"]["z"];
+    const nlohmann::json *riding = nullptr, *crash = nullptr;
+    for (const auto& d : r.dumps) {
+        if (!riding && d["player"]["z"].get<double>() > spawn_z) riding = &d;
+        if (riding && d["run"]["speed"] == 0) {
+            crash = &d;
+            break;
+        }
+    }
+    ASSERT_NE(riding, nullptr);
+    ASSERT_NE(crash, nullptr) << "the rider left alone never met anything";
+    const double rode = (*crash)["t"].get<double>() - (*riding)["t"].get<double>();
+    EXPECT_GE(rode, 3.0);
+    const double crash_z = (*crash)["player"]["z"];
+    EXPECT_NEAR(crash_z, hazard_z, 4.0) << "stopped by something before the middle lane's first hazard";
+
+    const auto& before = r.at((*crash)["t"].get<double>() - 1.5);
+    const char* names[] = {"trackone", "tracktwo", "trackthree", "track4"};
+    ASSERT_TRUE(before["rider"]["segments"].contains(names[segment])) << "its segment was not laid out";
+    const double camera_z = before["player"]["z"].get<double>() - 14;
+    EXPECT_LT(hazard_z - camera_z, 400.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachStartSegment, FairStart,
+                         testing::Values(FairStartCase{3, 0}, FairStartCase{1, 1}, FairStartCase{7, 2},
+                                         FairStartCase{2, 3}),
+                         [](const testing::TestParamInfo<FairStartCase>& info) {
+                             return "segment_" + std::to_string(info.param.segment + 1);
+                         });
 
 }  // namespace
