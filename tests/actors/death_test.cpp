@@ -98,7 +98,7 @@ protected:
     death* d = nullptr;
 };
 
-TEST_F(DeathVolume, FirstFrameClaimsInstanceAndResetsTheMeterAndInvulnerabilityOnly) {
+TEST_F(DeathVolume, FirstFrameClaimsInstanceAndResetsTheMeterInvulnerabilityAndMagnet) {
     death::fillamount = 0.5f;
     death::boostt = true;
     death::coinboost = true;
@@ -108,9 +108,9 @@ TEST_F(DeathVolume, FirstFrameClaimsInstanceAndResetsTheMeterAndInvulnerabilityO
     EXPECT_EQ(death::instance, &second);
     EXPECT_EQ(death::fillamount, 0);
     EXPECT_FALSE(death::boostt);
-    // Carried over from the previous run.
+    // The magnet's timer went with the previous run; the payout is carried over.
+    EXPECT_FALSE(coinrotate::magnet);
     EXPECT_TRUE(death::coinboost);
-    EXPECT_TRUE(coinrotate::magnet);
 }
 
 TEST_F(DeathVolume, InstanceIsClearedWhenItsObjectGoesSoARewardCannotReachIt) {
