@@ -1,5 +1,6 @@
 #include "engine/facilities.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
@@ -30,6 +31,22 @@ void AudioMixer::record(std::string source, std::string clip, float volume) {
 
 std::vector<AudioMixer::Played> AudioMixer::take_recent() {
     return std::exchange(recent_, {});
+}
+
+void AudioMixer::queue_one_shot(std::string clip, float volume) {
+    if (listening_) one_shots_.push_back({std::move(clip), volume});
+}
+
+void AudioMixer::add_source(const platform::AudioSource& source) {
+    sources_.push_back({&source, next_serial_++});
+}
+
+void AudioMixer::remove_source(const platform::AudioSource& source) {
+    auto it = std::find_if(sources_.begin(), sources_.end(),
+                           [&](const LiveSource& s) { return s.source == &source; });
+    if (it == sources_.end()) return;
+    *it = sources_.back();
+    sources_.pop_back();
 }
 
 void RenderState::set_global_float(std::string_view name, float value) {

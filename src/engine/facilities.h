@@ -42,6 +42,7 @@ private:
     std::vector<Line> recent_;
 };
 
+// The global volume, what was played for the dump, and what a sound output needs to play it.
 class AudioMixer final : public platform::Audio {
 public:
     struct Played {
@@ -49,14 +50,40 @@ public:
         std::string clip;
         float volume;
     };
+    struct OneShot {
+        std::string clip;
+        float volume;  // the source's volume times the call's scale
+    };
+    // A source whose object is live; the serial is new each time it comes live, so an output
+    // never mistakes a new source for one that went.
+    struct LiveSource {
+        const platform::AudioSource* source;
+        std::uint64_t serial;
+    };
+
     float volume() const override { return volume_; }
     void set_volume(float v) override { volume_ = v; }
+
+    // What the dump shows: every play and one-shot since the last call.
     void record(std::string source, std::string clip, float volume);
     std::vector<Played> take_recent();
+
+    // One-shots are kept for an output only once it listens, so a run without one keeps nothing.
+    void listen() { listening_ = true; }
+    void queue_one_shot(std::string clip, float volume);
+    std::vector<OneShot> take_one_shots() { return std::exchange(one_shots_, {}); }
+
+    void add_source(const platform::AudioSource& source);
+    void remove_source(const platform::AudioSource& source);
+    const std::vector<LiveSource>& sources() const { return sources_; }
 
 private:
     float volume_ = 1;
     std::vector<Played> recent_;
+    bool listening_ = false;
+    std::vector<OneShot> one_shots_;
+    std::vector<LiveSource> sources_;
+    std::uint64_t next_serial_ = 1;
 };
 
 class RenderState final : public platform::Render {

@@ -1,11 +1,14 @@
 #include "backends/headless/headlessrunner.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <thread>
 
 #include "platform/animation.h"
+#include "platform/audio.h"
 #include "platform/ui.h"
 
 namespace headless {
@@ -23,12 +26,13 @@ std::string seconds_text(double s) {
 }  // namespace
 
 HeadlessRunner::HeadlessRunner(engine::World& world, RunOptions options, std::ostream& out,
-                               DumpSections sections, Pilot pilot)
+                               DumpSections sections, Pilot pilot, AfterFrame after_frame)
     : world_(world),
       options_(std::move(options)),
       out_(out),
       sections_(std::move(sections)),
-      pilot_(std::move(pilot)) {}
+      pilot_(std::move(pilot)),
+      after_frame_(std::move(after_frame)) {}
 
 double last_clock(std::int64_t frames, int fps) {
     return frames > 0 ? static_cast<double>(frames - 1) / fps : 0;
@@ -46,7 +50,11 @@ std::int64_t HeadlessRunner::run() {
     for (double t : options_.dump_at) dump_frames.push_back(frame_at(t, options_.fps));
     std::size_t next_command = 0;
     std::int64_t n = 0;
+    const auto started = std::chrono::steady_clock::now();
     for (; n <= last_frame; ++n) {
+        if (options_.paced)
+            std::this_thread::sleep_until(started +
+                                          std::chrono::duration<double>(static_cast<double>(n) * step));
         bool dump_after = false, quit = false, failed = false;
         while (next_command < options_.commands.size() &&
                frame_at(options_.commands[next_command].at, options_.fps) <= n) {
@@ -65,6 +73,7 @@ std::int64_t HeadlessRunner::run() {
         if (quit || failed) break;
         if (pilot_) pilot_(static_cast<double>(n) / options_.fps);
         bool running = world_.frame(step);
+        if (after_frame_) after_frame_();
         for (auto f : dump_frames)
             if (f == n) dump_after = true;
         if (dump_after) out_ << dump() << '\n';
@@ -177,6 +186,14 @@ std::string HeadlessRunner::dump() {
             .field("clip", s.clip)
             .field("volume", s.volume)
             .end_object();
+    }
+    j.end_array();
+
+    j.key("loops").begin_array();
+    for (const auto& live : world_.audio_mixer().sources()) {
+        const platform::AudioSource& s = *live.source;
+        if (s.loop && s.is_playing() && s.clip)
+            j.begin_object().field("source", s.object().name()).field("clip", s.clip->name).end_object();
     }
     j.end_array();
 

@@ -28,6 +28,7 @@ struct RunOptions {
     std::vector<double> dump_at;
     std::vector<Command> commands;
     bool narrate = false;  // print label changes as they happen, for a person watching
+    bool paced = false;    // keep to real time, frame n at n / fps seconds after the start
 };
 
 class HeadlessRunner {
@@ -37,9 +38,11 @@ public:
     // Plays instead of a person: called before every frame with the clock, after the scenario's
     // commands for that frame.
     using Pilot = std::function<void(double clock)>;
+    // Called after every frame, before its dump: the sound output plays what the frame asked for.
+    using AfterFrame = std::function<void()>;
 
     HeadlessRunner(engine::World& world, RunOptions options, std::ostream& out, DumpSections sections = {},
-                   Pilot pilot = {});
+                   Pilot pilot = {}, AfterFrame after_frame = {});
     // Runs to the end, or to the first failure; returns how many frames ran.
     std::int64_t run();
     // Why the run could not do all it was asked; `what` is empty after a run that did.
@@ -63,6 +66,7 @@ private:
     DumpSections sections_;
     Pilot pilot_;
     Failure failure_;
+    AfterFrame after_frame_;
     struct Told {
         std::string text;  // what the label shows now
         std::string told;  // what was printed last
