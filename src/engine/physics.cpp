@@ -32,7 +32,18 @@ void Collider::on_hierarchy_active(bool active) {
         physics_of(*this).remove(*this);
 }
 
+bool CharacterMover::grounded() const {
+    if (moved_) return grounded_;
+    const auto* box = object().get<Collider>();
+    if (box == nullptr) return false;
+    bool standing = false;
+    constexpr float kProbe = 0.01f;  // well past the contact skin, well short of a step
+    object().world().physics_world().sweep(*box, {0, -kProbe, 0}, standing);
+    return standing;
+}
+
 void CharacterMover::move(Vec3 delta) {
+    moved_ = true;
     SceneObject& o = object();
     const auto* box = o.get<Collider>();
     if (box == nullptr) {

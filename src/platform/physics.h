@@ -49,12 +49,14 @@ class Body : public Component {};
 class CharacterMover : public Component {
 public:
     // Moves by delta, sliding along what it hits; grounded() then tells whether the move down was
-    // stopped by something under the box.
+    // stopped by something under the box. Before its first move it tells whether the box stands
+    // on something where the scene put it, so a rider placed on the road is not taken as falling.
     void move(Vec3 delta);
-    bool grounded() const { return grounded_; }
+    bool grounded() const;
 
 private:
     bool grounded_ = false;
+    bool moved_ = false;
 };
 
 class Physics {

@@ -386,6 +386,16 @@ TEST(CharacterMoverMove, StandsOnTheGroundAcrossASeamAndFallsOffItsEnd) {
     EXPECT_LT(rig.rider->position().y, -0.1f);
 }
 
+TEST(CharacterMoverMove, BeforeItsFirstMoveItIsGroundedOnlyWhereItStandsOnSomething) {
+    MoverRig rig;
+    rig.solid("ground", {0, -0.5f, 0}, {10, 1, 10});
+    EXPECT_FALSE(rig.mover->grounded()) << "placed half a unit above the ground";
+    rig.rider->set_position({0, 0, 0});
+    EXPECT_TRUE(rig.mover->grounded()) << "placed on the ground";
+    rig.mover->move({0, 0, 1});
+    EXPECT_FALSE(rig.mover->grounded()) << "once it moves, only its moves tell";
+}
+
 TEST(CharacterMoverMove, SlidesAlongAWallAndNeverPassesIt) {
     struct Case {
         const char* what;
