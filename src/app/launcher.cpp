@@ -23,6 +23,7 @@
 #include "run/horsecontroller2.h"
 #include "scenes/paddock.h"
 #include "scenes/town.h"
+#include "sound/soundsystem.h"
 
 namespace app {
 
@@ -43,6 +44,7 @@ constexpr const char* kUsage = R"(usage: hoofshot [options]
   --narrate           print every change of a shown label (at most one line a second each)
   --autopilot         a simple player rides: it dodges, jumps, shoots and revives with gems
   --give-up-at S      the autopilot lets go after S seconds of clock and gives up at the next crash
+  --sound             play the game's sound (a headless run then keeps to real time)
   --help              this text
   --version           the version
 
@@ -54,6 +56,7 @@ struct Options {
     bool headless = false;
     bool narrate = false;
     bool autopilot = false;
+    bool sound = false;
     double give_up_at = 1e18;
     std::string scene = "Town";
     std::uint64_t seed = 1;
@@ -186,6 +189,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
             o.narrate = true;
         } else if (a == "--autopilot") {
             o.autopilot = true;
+        } else if (a == "--sound") {
+            o.sound = true;
         } else if (a == "--give-up-at") {
             auto v = value("seconds");
             if (!v) return 2;
@@ -286,9 +291,16 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
         if (o.autopilot) autopilot.before_frame(clock);
         summary.before_frame();
     };
+    std::optional<sound::SoundSystem> sound;
+    headless::HeadlessRunner::AfterFrame after_frame;
+    if (o.sound) {
+        sound.emplace(log);
+        run.paced = true;
+        after_frame = [&] { sound->update(world); };
+    }
     headless::HeadlessRunner runner(
         world, std::move(run), out, [&](engine::JsonWriter& j) { write_game_sections(j, world, prefs); },
-        pilot);
+        pilot, after_frame);
     const auto frames = runner.run();
     world.quit();
     err << summary.line(headless::last_clock(frames, o.fps), prefs, prefs_path) << "\n";

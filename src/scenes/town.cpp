@@ -30,6 +30,7 @@ namespace {
 constexpr float kLaneWidth = 6;
 
 const platform::AudioClip kHorseTurn{"horseturn"};
+const platform::AudioClip kRunning{"running"};
 
 // The four segments in street order, with the names their fields and triggers carry.
 struct SegmentNames {
@@ -121,7 +122,10 @@ void build_town(platform::Runtime& rt, const TownSettings& settings) {
     box(rider, {2, 3, 4}, {0, 1.5f, 0}, layers::rider, false);
     auto& mover = rider.add<platform::CharacterMover>();
     auto& running = rider.add<platform::AudioSource>();
+    running.clip = &kRunning;
     running.loop = true;
+    running.play_on_enable = true;
+    running.set_enabled(false);  // the rider controller switches it on as the run starts
     SceneObject& saddle = child(rider, "horsesadle");
     SceneObject& horse_obj = child(saddle, "horse");
     auto& horse = horse_obj.add<platform::Animator>(&horse_graph());
