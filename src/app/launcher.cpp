@@ -10,6 +10,8 @@
 #include "actors/camerashake.h"
 #include "actors/coinrotate.h"
 #include "actors/death.h"
+#include "actors/gameplayhorsecolor.h"
+#include "actors/ragdollmaterialchanger.h"
 #include "app/autopilot.h"
 #include "app/runsummary.h"
 #include "backends/headless/headlessrunner.h"
@@ -107,6 +109,20 @@ void write_paddock_section(engine::JsonWriter& j, engine::World& world) {
     j.end_object();
 }
 
+// The coat each horse wears: the horse in play and its ragdoll.
+void write_looks(engine::JsonWriter& j, engine::World& world) {
+    auto coat = [](const platform::MeshRenderer* r) -> std::string {
+        if (!r || r->materials.empty() || !r->materials.front().main_texture) return "";
+        return r->materials.front().main_texture->name;
+    };
+    j.key("looks").begin_object();
+    if (auto* o = world.find("horse"))
+        if (auto* c = o->get<GamePlayHorseColor>()) j.field("horse", coat(c->horse));
+    if (auto* o = world.find("ragdollhorse"))
+        if (auto* c = o->get<ragdollmaterialchanger>()) j.field("ragdoll", coat(c->horse));
+    j.end_object();
+}
+
 void write_game_sections(engine::JsonWriter& j, engine::World& world, const engine::SqlitePrefsStore& prefs) {
     j.key("prefs").begin_object();
     for (const auto& e : prefs.entries()) {
@@ -143,6 +159,7 @@ void write_game_sections(engine::JsonWriter& j, engine::World& world, const engi
 
     write_services_section(j, world.game_services_client());
     if (world.active_name() == "Paddock") write_paddock_section(j, world);
+    write_looks(j, world);
 }
 
 }  // namespace

@@ -20,5 +20,7 @@ inline constexpr std::string_view horsebought = "horsebought";
 inline constexpr std::string_view arrowselected = "arrowselected";
 inline constexpr std::string_view bowselected = "bowselected";
 inline constexpr std::string_view showcap = "showcap";
+inline constexpr std::string_view horseselected = "horseselected";
+inline constexpr std::string_view ARCHER = "ARCHER";
 
 }  // namespace keys

@@ -1,4 +1,4 @@
-// Behaviour of the small built-in components: buttons, sliders and sound sources.
+// Behaviour of the small built-in components: buttons, clickable areas, sliders and sound sources.
 
 #include <algorithm>
 
@@ -21,6 +21,14 @@ void Button::click() {
 bool Button::bound_to(std::string_view operation) const {
     return std::any_of(listeners_.begin(), listeners_.end(),
                        [&](const Listener& l) { return l.operation == operation; });
+}
+
+Rect clickable_area(const Widget& widget) {
+    const auto* area = widget.object().get<BoxCollider2D>();
+    if (!area) return widget.rect;
+    const float cx = widget.rect.x + widget.rect.width / 2 + area->offset_x;
+    const float cy = widget.rect.y + widget.rect.height / 2 + area->offset_y;
+    return {cx - area->size.width / 2, cy - area->size.height / 2, area->size.width, area->size.height};
 }
 
 void Slider::set_value(float v) {

@@ -26,6 +26,7 @@ struct Texture {
     Vec3 base{0.8f, 0.8f, 0.8f};
     Vec3 accent{0.2f, 0.2f, 0.2f};
     Pattern pattern = Pattern::Solid;
+    bool operator==(const Texture&) const = default;
 };
 
 // How a renderer paints. Textures are long-lived tables the scenes point into; a material without
@@ -33,6 +34,7 @@ struct Texture {
 struct Material {
     std::string name;
     const Texture* main_texture = nullptr;
+    bool operator==(const Material&) const = default;
 };
 
 class MeshRenderer : public Component {

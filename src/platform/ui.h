@@ -76,6 +76,22 @@ private:
     std::vector<std::function<void(float)>> listeners_;
 };
 
+// A clickable area on a user-interface object, centred on its widget's rectangle and moved by
+// offset; where an object has one, pointer hits test it instead of the rectangle.
+class BoxCollider2D : public Component {
+public:
+    float offset_x = 0, offset_y = 0;  // canvas units
+    struct Size {
+        float width = 100, height = 100;
+    } size;
+};
+
+// Where a pointer hits the widget: its 2D box collider's area if it has one, else its rectangle.
+Rect clickable_area(const Widget& widget);
+inline bool hits(const Rect& r, float x, float y) {
+    return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+}
+
 class Ui {
 public:
     virtual ~Ui() = default;

@@ -2,7 +2,16 @@
 
 #include <string>
 
+#include "actors/archerposer.h"
+#include "actors/camerarotation.h"
 #include "actors/camerashake.h"
+#include "actors/gameplayhorsecolor.h"
+#include "actors/horseposer.h"
+#include "actors/horsesounds.h"
+#include "actors/ragdollmaterialchanger.h"
+#include "actors/setcollidersize.h"
+#include "actors/worldcurver.h"
+#include "core/horselooks.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/physics.h"
@@ -13,8 +22,10 @@
 #include "run/horsecontroller.h"
 #include "scenes/sceneparts.h"
 #include "scenes/townanimations.h"
+#include "scenes/townfigures.h"
 #include "scenes/townlayers.h"
 #include "scenes/townprops.h"
+#include "scenes/townscenery.h"
 #include "services/playgamesservices.h"
 
 namespace scenes {
@@ -31,6 +42,37 @@ constexpr float kLaneWidth = 6;
 
 const platform::AudioClip kHorseTurn{"horseturn"};
 const platform::AudioClip kRunning{"running"};
+const platform::AudioClip kHorseJump{"horsejump"};
+const platform::AudioClip kHorseWinning{"horsewinning"};
+const platform::AudioClip kKhur[4] = {{"khur1"}, {"khur2"}, {"khur3"}, {"khur4"}};
+
+// The horse's clip events and the volumes they play at: hoof beats under the rider's running
+// loop, the take-off and the whinny above it. The rider controller plays the turn itself, on
+// every turn, refused ones too, so no clip event doubles it.
+struct HorseSoundEvent {
+    const char* event;
+    void (horsesounds::*play)(float);
+    float volume;
+};
+constexpr HorseSoundEvent kHorseSoundEvents[] = {
+    {"playkhur1", &horsesounds::playkhur1, 0.55f}, {"playkhur2", &horsesounds::playkhur2, 0.45f},
+    {"playkhur3", &horsesounds::playkhur3, 0.55f}, {"playkhur4", &horsesounds::playkhur4, 0.45f},
+    {"playjump", &horsesounds::playjump, 1.0f},    {"playwin", &horsesounds::playwin, 0.9f},
+};
+
+void bind_horse_sounds(SceneObject& horse_obj, platform::Animator& horse) {
+    auto& sounds = horse_obj.add<horsesounds>();
+    sounds.abc = &horse_obj.add<platform::AudioSource>();
+    sounds.horsejump = &kHorseJump;
+    sounds.horsewinning = &kHorseWinning;
+    sounds.horseturn = &kHorseTurn;
+    sounds.khur1 = &kKhur[0];
+    sounds.khur2 = &kKhur[1];
+    sounds.khur3 = &kKhur[2];
+    sounds.khur4 = &kKhur[3];
+    for (const HorseSoundEvent& e : kHorseSoundEvents)
+        horse.on_event(e.event, [&sounds, e] { (sounds.*e.play)(e.volume); });
+}
 
 // The four segments in street order, with the names their fields and triggers carry.
 struct SegmentNames {
@@ -68,6 +110,8 @@ Segment build_segment(platform::Runtime& rt, int index, const StreetLayout& stre
     SceneObject& ground = child(*seg.root, "ground", {0, 0, length / 2});
     box(ground, {3 * kLaneWidth + 6, 1, length}, {0, -0.5f, 0}, layers::ground, false);
     mesh(ground, "ground", {3 * kLaneWidth + 6, 0.2f, length}, {0.45f, 0.42f, 0.38f});
+    // One child holds the looks, so that walking a segment's props stays short.
+    dress_segment(*seg.root, index, length, 3 * kLaneWidth + 6);
 
     SceneObject& trigger = child(*seg.root, "recycletrigger", {0, 0, kTriggerZ});
     trigger.set_tag(n.trigger_tag);
@@ -113,6 +157,9 @@ void build_town(platform::Runtime& rt, const TownSettings& settings) {
     for (int i = 0; i < 4; ++i) seg[i] = build_segment(rt, i, settings.street);
 
     SceneObject& menucam = camera(s, nullptr, "mainmenucamera", {10, 6, -14}, 15);
+    build_sky(rt);
+    SceneObject& curver = s.create("worldcurver");
+    curver.add<WorldCurver>();
 
     // The rider: its mover's box is the recycle contact; the hazard volume is a child on a layer
     // of its own, so the recycle triggers never reach the pickup and crash rules.
@@ -129,10 +176,21 @@ void build_town(platform::Runtime& rt, const TownSettings& settings) {
     SceneObject& saddle = child(rider, "horsesadle");
     SceneObject& horse_obj = child(saddle, "horse");
     auto& horse = horse_obj.add<platform::Animator>(&horse_graph());
-    horse_obj.add<platform::MeshRenderer>().size = {1.2f, 2, 3.6f};
+    SceneObject& ragdoll_obj = child(horse_obj, "ragdollhorse");
+    auto& horseposes = horse_obj.add<horseposer>();
+    horseposes.horse = &horse;
+    horseposes.live = build_horse(horse_obj, "horse");
+    horseposes.ragdoll = build_horse(ragdoll_obj, "ragdoll");
+    horseposes.ragdoll.pose->set_active(false);
+    auto& coat = horse_obj.add<GamePlayHorseColor>();
+    coat.horse = horseposes.live.body;
+    coat.horsecolor = kArcherLooks;
+    auto& ragdoll_coat = ragdoll_obj.add<ragdollmaterialchanger>();
+    ragdoll_coat.horse = horseposes.ragdoll.body;
+    ragdoll_coat.horseimages = kShopHorseLooks;
+    bind_horse_sounds(horse_obj, horse);
     SceneObject& man_obj = child(saddle, "man", {0, 2.2f, 0});
     auto& man = man_obj.add<platform::Animator>(&archer_graph());
-    man_obj.add<platform::MeshRenderer>().size = {0.8f, 1.6f, 0.6f};
     SceneObject& turn_sound = child(rider, "horsesound");
     auto& horsesound = turn_sound.add<platform::AudioSource>();
     SceneObject& gamecam = camera(s, &rider, "gameplaycamera", {0, 7, -14}, 15);
@@ -140,10 +198,18 @@ void build_town(platform::Runtime& rt, const TownSettings& settings) {
     shake.cam = &gamecam;
     shake.set_enabled(false);
     gamecam.set_active(false);
+    // Before "GO!" the start camera circles the rider.
+    menucam.set_rotation(
+        platform::Quat::look_rotation(rider.position() + Vec3{0, 2, 0} - menucam.position()));
+    menucam.add<camerarotation>().target = &rider;
     SceneObject& deathcam = camera(s, &rider, "deathcam", {8, 4, 6}, 10);
     deathcam.set_local_rotation(platform::Quat::euler(10, -120, 0));
     deathcam.set_active(false);
     death& rules = build_rider_actors(rider, man_obj, horse, man);
+    auto& archer = man_obj.add<archerposer>();
+    archer.man = &man;
+    archer.horse = &horse;
+    archer.model = build_archer(man_obj, *man_obj.find_child("bow"));
 
     // The screen.
     SceneObject& canvas = s.create("Canvas");
@@ -250,9 +316,13 @@ void build_town(platform::Runtime& rt, const TownSettings& settings) {
     hc.coin = gm.coin;
 
     // Buttons. The pause control has a twin on the countdown, so a run can be paused before "GO!".
-    button(countdown.object(), "countdownpause", {40, 40, 120, 120}, "II")
-        .on_click<&gamemanager::clickonpause>(gm);
-    button(gameplay, "pausebutton", {40, 40, 120, 120}, "II").on_click<&gamemanager::clickonpause>(gm);
+    // The pause controls are small: their clickable areas follow their rectangles.
+    for (Button* pause : {&button(countdown.object(), "countdownpause", {40, 40, 120, 120}, "II"),
+                          &button(gameplay, "pausebutton", {40, 40, 120, 120}, "II")}) {
+        pause->on_click<&gamemanager::clickonpause>(gm);
+        pause->object().add<platform::BoxCollider2D>();
+        pause->object().add<SetColliderSize>();
+    }
     Button& soundon = button(gameplay, "soundonbutton", {180, 40, 120, 120}, "sound on");
     soundon.on_click<&gamemanager::clickonsoundon>(gm);
     Button& soundoff = button(gameplay, "soundoffbutton", {180, 40, 120, 120}, "sound off");

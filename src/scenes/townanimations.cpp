@@ -16,9 +16,12 @@ const platform::AnimatorGraph& horse_graph() {
         {b("start"), b("jump"), b("death"), b("health"), {"horse", G::Kind::Float, 0}},
         {
             {"idle", 1, true, {}},
-            {"gallop", 0.6f, true, {}},
-            {"jump", 0.5f, false, {}},
-            {"fall", 1.2f, false, {}},
+            {"gallop",
+             0.6f,
+             true,
+             {{0, "playkhur1"}, {0.1f, "playkhur2"}, {0.3f, "playkhur3"}, {0.4f, "playkhur4"}}},
+            {"jump", 0.5f, false, {{0, "playjump"}}},
+            {"fall", 1.2f, false, {{0.15f, "playwin"}}},
         },
         {
             {"", "fall", {{"death", T::IsTrue}}, false},

@@ -5,6 +5,8 @@
 
 namespace scenes {
 
+// The horse's clips carry its sounds: the four hoof beats of each gallop stride ("playkhur1" to
+// "playkhur4"), "playjump" at the take-off and "playwin", a whinny, as it goes down.
 const platform::AnimatorGraph& horse_graph();
 // The archer's shooting clip "idleHorseBowShoot" carries the bow's events: "showarrow" as the
 // draw starts, "instantiatearrow" and "hidearrow" at the release.

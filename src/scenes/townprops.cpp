@@ -3,6 +3,7 @@
 #include "actors/archerbow.h"
 #include "actors/arrowscript.h"
 #include "actors/coinrotate.h"
+#include "actors/enemyposer.h"
 #include "actors/enemyscript.h"
 #include "actors/panelslide.h"
 #include "platform/audio.h"
@@ -11,6 +12,7 @@
 #include "platform/ui.h"
 #include "scenes/sceneparts.h"
 #include "scenes/townanimations.h"
+#include "scenes/townfigures.h"
 #include "scenes/townlayers.h"
 
 namespace scenes {
@@ -25,6 +27,9 @@ const platform::AudioClip kCoinClip{"coin"};
 const platform::AudioClip kPickClip{"pickable2"};
 const platform::AudioClip kDeathClip{"deathsound"};
 const platform::AudioClip kEnemyDeathClip{"enemydeath"};
+constexpr Vec3 kHazardWhite{0.96f, 0.96f, 0.92f};
+constexpr Vec3 kHazardDark{0.22f, 0.07f, 0.06f};
+constexpr Vec3 kHazardBlack{0.07f, 0.07f, 0.08f};
 
 const platform::Template& blood_template();
 
@@ -41,73 +46,91 @@ const platform::Template& coin_template() {
 }
 
 const platform::Template& enemy_template() {
-    static const platform::Template t{
-        "enemy", [](SceneObject& enemy) {
-            box(enemy, {1.6f, 3, 1.6f}, {0, 1.5f, 0}, layers::enemy, false);
-            enemy.add<platform::AudioSource>();
-            SceneObject& body = child(enemy, "body");
-            box(body, {1.4f, 2.8f, 1.4f}, {0, 1.4f, 0}, layers::enemy, false);
-            body.add<platform::Animator>(&enemy_graph());
-            mesh(body, "enemy", {1.2f, 2.8f, 1}, {0.6f, 0.15f, 0.1f});
-            body.set_active(false);
-            mesh(child(enemy, "sword", {0.8f, 1.6f, 0}), "sword", {0.1f, 1.4f, 0.1f}, {0.8f, 0.8f, 0.9f});
-            SceneObject& bloodpoint = child(enemy, "bloodpoint", {0, 1.5f, 0});
-            SceneObject& animpic = child(enemy, "animpic", {0, 4, 0});
-            mesh(animpic, "coins20", {1, 1, 0.1f}, {1, 0.84f, 0.1f});
-            animpic.set_active(false);
-            auto& e = enemy.add<enemyscript>();
-            e.child = &body;
-            e.sword = enemy.find_child("sword");
-            e.blood = &blood_template();
-            e.bloodpoint = &bloodpoint;
-            e.deathsounds = {&kEnemyDeathClip};
-            e.animpic = &animpic;
-        }};
+    static const platform::Template t{"enemy", [](SceneObject& enemy) {
+                                          box(enemy, {1.6f, 3, 1.6f}, {0, 1.5f, 0}, layers::enemy, false);
+                                          enemy.add<platform::AudioSource>();
+                                          SceneObject& body = child(enemy, "body");
+                                          box(body, {1.4f, 2.8f, 1.4f}, {0, 1.4f, 0}, layers::enemy, false);
+                                          body.add<platform::Animator>(&enemy_graph());
+                                          body.set_active(false);
+                                          SceneObject& sword = child(enemy, "sword", {0.62f, 1.9f, 0});
+                                          build_enemy_figure(body, sword);
+                                          SceneObject& bloodpoint = child(enemy, "bloodpoint", {0, 1.5f, 0});
+                                          SceneObject& animpic = child(enemy, "animpic", {0, 4, 0});
+                                          mesh(animpic, "coins20", {1, 1, 0.1f}, {1, 0.84f, 0.1f});
+                                          animpic.set_active(false);
+                                          auto& e = enemy.add<enemyscript>();
+                                          e.child = &body;
+                                          e.sword = &sword;
+                                          e.blood = &blood_template();
+                                          e.bloodpoint = &bloodpoint;
+                                          e.deathsounds = {&kEnemyDeathClip};
+                                          e.animpic = &animpic;
+                                          auto& poser = enemy.add<enemyposer>();
+                                          poser.body = &body;
+                                          poser.sword = &sword;
+                                      }};
     return t;
 }
 
 void build_prop(SceneObject& segment, StreetItem::Kind kind, Vec3 at) {
     using K = StreetItem::Kind;
     auto make = [&](const char* name) -> SceneObject& { return child(segment, name, at); };
+    // Pickups float at the height of the coins, their meshes centred on their boxes.
+    auto floating = [&](const char* name) -> SceneObject& {
+        return child(segment, name, at + Vec3{0, 1, 0});
+    };
     switch (kind) {
         case K::Gem: {
-            SceneObject& o = make("gem");
+            SceneObject& o = floating("gem");
             o.set_tag("gem");
-            box(o, {1.4f, 1.4f, 1.4f}, {0, 1, 0}, layers::street, true);
-            mesh(o, "gem", {0.8f, 0.8f, 0.8f}, {0.2f, 0.9f, 0.9f});
+            box(o, {1.4f, 1.4f, 1.4f}, {}, layers::street, true);
+            mesh(o, "gem", {0.9f, 1.1f, 0.9f}, {0.35f, 1.0f, 0.95f});
             break;
         }
         case K::Magnet: {
-            SceneObject& o = make("magnet");
+            SceneObject& o = floating("magnet");
             o.set_tag("magnet");
-            box(o, {1.6f, 1.6f, 1.6f}, {0, 1, 0}, layers::street, true);
-            mesh(o, "magnet", {1, 1, 0.4f}, {0.9f, 0.1f, 0.1f});
+            box(o, {1.6f, 1.6f, 1.6f}, {}, layers::street, true);
+            mesh(o, "magnet", {1.1f, 1.1f, 0.4f}, {1.0f, 0.3f, 0.3f});
             break;
         }
         case K::Boost: {
-            SceneObject& o = make("current");
+            SceneObject& o = floating("current");
             o.set_tag("current");
-            box(o, {1.6f, 1.6f, 1.6f}, {0, 1, 0}, layers::street, true);
-            mesh(o, "bolt", {0.6f, 1.2f, 0.3f}, {0.3f, 0.5f, 1});
+            box(o, {1.6f, 1.6f, 1.6f}, {}, layers::street, true);
+            mesh(o, "bolt", {0.7f, 1.3f, 0.3f}, {0.55f, 0.8f, 1});
             break;
         }
         case K::Quad: {
             SceneObject& o = make("quad");
             o.set_tag("quad");
             box(o, {4, 0.2f, 4}, {0, 0.1f, 0}, layers::street, true);
-            mesh(o, "quad", {4, 0.05f, 4}, {0.9f, 0.9f, 0.3f});
+            mesh(o, "quad", {4, 0.05f, 4}, {0.95f, 0.92f, 0.55f});
             break;
         }
         case K::Block: {
+            // Hazards are dark and angular with white bands: told from the bright, round pickups by
+            // shape and brightness whatever colours a player sees.
             SceneObject& o = make("barrier");
             box(o, {4, 4, 1.5f}, {0, 2, 0}, layers::street, false);
-            mesh(o, "box", {4, 4, 1.5f}, {0.5f, 0.3f, 0.2f});
+            mesh(child(o, "slab", {0, 1.9f, 0}), "box", {3.6f, 3.4f, 1.2f}, kHazardDark);
+            for (float y : {1.2f, 2.6f})
+                mesh(child(o, "hazardband", {0, y, -0.62f}), "box", {3.62f, 0.4f, 0.06f}, kHazardWhite);
+            for (float x : {-1.85f, 1.85f})
+                mesh(child(o, "barrierpost", {x, 2, 0}), "box", {0.35f, 4, 1.5f}, kHazardBlack);
+            for (float x : {-1.2f, 0.0f, 1.2f})
+                mesh(child(o, "spike", {x, 4.4f, 0}), "cone", {0.5f, 0.9f, 0.5f}, kHazardBlack);
             break;
         }
         case K::LowBlock: {
             SceneObject& o = make("hurdle");
             box(o, {4, 0.4f, 0.6f}, {0, 0.2f, 0}, layers::street, false);
-            mesh(o, "box", {4, 0.4f, 0.6f}, {0.7f, 0.6f, 0.3f});
+            mesh(child(o, "rail", {0, 0.2f, 0}), "box", {4, 0.4f, 0.6f}, kHazardDark);
+            for (float x : {-1.3f, 0.0f, 1.3f})
+                mesh(child(o, "hazardband", {x, 0.2f, 0}), "box", {0.45f, 0.42f, 0.62f}, kHazardWhite);
+            for (float x : {-2.05f, 2.05f})
+                mesh(child(o, "hurdlepost", {x, 0.4f, 0}), "box", {0.22f, 0.8f, 0.7f}, kHazardBlack);
             break;
         }
         case K::Coins:

@@ -1,0 +1,13 @@
+#include "actors/worldcurver.h"
+
+#include <algorithm>
+
+#include "platform/render.h"
+
+void WorldCurver::on_enable() {
+    curve_id_ = "_CurveStrength";
+}
+
+void WorldCurver::on_frame() {
+    render().set_global_float(curve_id_, std::clamp(curveStrength, 0.0f, kMaxCurve));
+}
