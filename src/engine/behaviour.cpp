@@ -58,5 +58,14 @@ Log& Behaviour::log() const {
 GameServices& Behaviour::game_services() const {
     return runtime().game_services();
 }
+Advertising& Behaviour::ads() const {
+    return runtime().ads();
+}
+Consent& Behaviour::consent() const {
+    return runtime().consent();
+}
+AppServices& Behaviour::app_services() const {
+    return runtime().app_services();
+}
 
 }  // namespace platform

@@ -9,6 +9,7 @@ namespace engine {
 LogSink::LogSink(std::ostream* echo) : echo_(echo) {}
 
 void LogSink::open_file(const std::filesystem::path& path) {
+    std::lock_guard lock(mutex_);
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     file_.open(path, std::ios::app);
@@ -16,12 +17,14 @@ void LogSink::open_file(const std::filesystem::path& path) {
 
 void LogSink::write(bool error, std::string_view line) {
     const char* level = error ? "error" : "info";
+    std::lock_guard lock(mutex_);
     if (echo_) *echo_ << level << ": " << line << '\n';
     if (file_) file_ << level << ": " << line << '\n' << std::flush;
     recent_.push_back({error, std::string(line)});
 }
 
 std::vector<LogSink::Line> LogSink::take_recent() {
+    std::lock_guard lock(mutex_);
     return std::exchange(recent_, {});
 }
 

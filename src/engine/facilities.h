@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -19,6 +20,7 @@
 
 namespace engine {
 
+// Safe to write from any thread: the SDKs' worker threads log too.
 class LogSink final : public platform::Log {
 public:
     struct Line {
@@ -37,6 +39,7 @@ public:
 
 private:
     void write(bool error, std::string_view line);
+    std::mutex mutex_;
     std::ostream* echo_;
     std::ofstream file_;
     std::vector<Line> recent_;

@@ -27,9 +27,12 @@ World::World(WorldConfig config, platform::PrefsStore& prefs, LogSink& log)
       clock_(config.seed),
       input_(config.screen_width, config.screen_height),
       ui_(config.screen_width, config.screen_height),
-      services_(*this, log) {}
+      services_(*this, log),
+      sdks_(config.sdks) {}
 
 World::~World() {
+    // SDK answers still on their way would call into scripts that are about to go.
+    sdks_.shutdown();
     // Tear down in creation order so scripts can still unsubscribe from what outlives them.
     auto all = order_;
     for (auto* o : all)
@@ -308,6 +311,9 @@ bool World::frame(double unscaled_dt) {
     in_frame_ = true;
     const double now = clock_.time() + kTimeEpsilon;
 
+    // 1b. SDK stand-ins: last frame's worker joined, queued main-thread actions and due answers.
+    sdks_.begin_frame();
+
     // 2. Input: the outside SDKs' answers to earlier requests, then this frame's keys and touches;
     //    swipe ends go to their handlers.
     services_.deliver();
@@ -405,6 +411,8 @@ bool World::frame(double unscaled_dt) {
     // 11. A scene switch asked for on an earlier frame.
     if (!pending_scene_.empty() && clock_.frame_count() > pending_scene_frame_) switch_scene();
     collect_garbage();
+    // 11b. SDK answers due on a worker thread start; they are joined before the next frame.
+    sdks_.end_frame();
     in_frame_ = false;
 
     return !app_.quit_requested();

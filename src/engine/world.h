@@ -19,6 +19,7 @@
 #include "platform/runtime.h"
 #include "platform/scene.h"
 #include "sdk/gameservicesclient.h"
+#include "sdk/standins.h"
 
 namespace platform {
 class Animator;
@@ -29,6 +30,7 @@ namespace engine {
 struct WorldConfig {
     std::uint64_t seed = 1;
     float screen_width = 1920, screen_height = 1080;
+    sdk::StandInSettings sdks;  // the outside SDKs' stand-ins
 };
 
 class World final : public platform::Runtime, public platform::Scene {
@@ -63,6 +65,9 @@ public:
     platform::Log& log() override { return log_; }
     platform::Physics& physics() override { return physics_; }
     platform::GameServices& game_services() override { return services_; }
+    platform::Advertising& ads() override { return sdks_.ads; }
+    platform::Consent& consent() override { return sdks_.consent; }
+    platform::AppServices& app_services() override { return sdks_.services; }
 
     // platform::Scene
     platform::SceneObject& create(std::string name, platform::SceneObject* parent = nullptr) override;
@@ -84,6 +89,7 @@ public:
     PhysicsWorld& physics_world() { return physics_; }
     LogSink& log_sink() { return log_; }
     sdk::GameServicesClient& game_services_client() { return services_; }
+    sdk::StandIns& sdks() { return sdks_; }
 
     // Live objects in creation order (roots and children alike); destroyed ones are gone.
     const std::vector<platform::SceneObject*>& objects() const { return order_; }
@@ -143,6 +149,7 @@ private:
     AppState app_;
     PhysicsWorld physics_;
     sdk::GameServicesClient services_;
+    sdk::StandIns sdks_;
 
     std::map<std::string, SceneBuilder> scenes_;
     std::string active_scene_;

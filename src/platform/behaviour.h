@@ -54,6 +54,9 @@ public:
     App& app() const;
     Log& log() const;
     GameServices& game_services() const;
+    Advertising& ads() const;
+    Consent& consent() const;
+    AppServices& app_services() const;
 
 protected:
     virtual void on_create() {}

@@ -14,6 +14,9 @@ class App;
 class Log;
 class Physics;
 class GameServices;
+class Advertising;
+class Consent;
+class AppServices;
 
 class Runtime {
 public:
@@ -29,6 +32,9 @@ public:
     virtual Log& log() = 0;
     virtual Physics& physics() = 0;
     virtual GameServices& game_services() = 0;
+    virtual Advertising& ads() = 0;
+    virtual Consent& consent() = 0;
+    virtual AppServices& app_services() = 0;
 };
 
 }  // namespace platform

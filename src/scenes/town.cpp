@@ -12,6 +12,7 @@
 #include "actors/setcollidersize.h"
 #include "actors/worldcurver.h"
 #include "core/horselooks.h"
+#include "ads/shownativeadvance.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/physics.h"
@@ -152,6 +153,7 @@ SceneObject& camera(platform::Scene& s, SceneObject* parent, const char* name, V
 void build_town(platform::Runtime& rt, const TownSettings& settings) {
     auto& s = rt.scene();
     layers::configure(rt.physics());
+    build_advertising(rt, settings.ads);
 
     std::array<Segment, 4> seg;
     for (int i = 0; i < 4; ++i) seg[i] = build_segment(rt, i, settings.street);
@@ -235,6 +237,7 @@ void build_town(platform::Runtime& rt, const TownSettings& settings) {
     loading.set_active(false);
 
     SceneObject& finaldeath = s.create("finaldeath", &canvas);
+    finaldeath.add<ShowNativeAdvance>();
     finaldeath.set_active(false);
     Text& final_coins = label(finaldeath, "coins", {760, 300, 400, 70});
     Text& final_distance = label(finaldeath, "distance", {760, 400, 400, 70});

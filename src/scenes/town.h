@@ -1,6 +1,7 @@
 #pragma once
 // The gameplay scene "Town": the rider on an endless street of four track segments.
 
+#include "scenes/advertising.h"
 #include "scenes/streetlayout.h"
 
 namespace platform {
@@ -15,6 +16,7 @@ struct TownSettings {
     float horsespeed = 5;
     float minSpeed = 0;
     float maxSpeed = 8;
+    AdSettings ads;
 };
 
 void build_town(platform::Runtime& runtime, const TownSettings& settings);

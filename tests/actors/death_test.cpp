@@ -435,9 +435,7 @@ TEST_F(DeathVolume, AdvertReviveGoesThroughTheControllerWhenThereIsOne) {
     make("ads").add<GoogleAdMobController>();
     ASSERT_NE(GoogleAdMobController::Instance, nullptr);
     d->ShowRewardedAd();
-    auto lines = log.take_recent();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].text, "Rewarded ad is not ready yet.");
+    EXPECT_TRUE(log.take_recent().empty()) << "with no rewarded advert held the show is silent";
     EXPECT_TRUE(dead()) << "no advert was shown, the panel stays";
 }
 

@@ -1,0 +1,11 @@
+#pragma once
+// A marker for a screen that carries the native advert panel: the panel is shown while the
+// marker is enabled, and hidden when any marker is disabled.
+
+#include "platform/behaviour.h"
+
+class ShowNativeAdvance : public platform::Behaviour {
+private:
+    void on_enable() override;
+    void on_disable() override;
+};

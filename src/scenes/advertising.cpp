@@ -1,0 +1,66 @@
+#include "scenes/advertising.h"
+
+#include "ads/admobnative.h"
+#include "ads/firebasesetup.h"
+#include "ads/googleadmobcontroller.h"
+#include "ads/ump.h"
+#include "platform/runtime.h"
+#include "platform/ui.h"
+#include "scenes/sceneparts.h"
+
+namespace scenes {
+
+using platform::Image;
+using platform::Rect;
+using platform::SceneObject;
+
+namespace {
+
+Image& picture(SceneObject& parent, const char* name, Rect rect, const char* sprite) {
+    auto& image = child(parent, name).add<Image>();
+    image.rect = rect;
+    image.sprite = sprite;
+    return image;
+}
+
+}  // namespace
+
+void build_advertising(platform::Runtime& rt, const AdSettings& settings) {
+    SceneObject& root = rt.scene().create("AdMob");
+
+    // The native advert's place: a card at the right of the screen.
+    SceneObject& canvas = child(root, "NativeAdCanvas");
+    SceneObject& house = child(canvas, "HouseAd");
+    picture(house, "houseadcard", {1460, 300, 420, 400}, "housead");
+    label(house, "houseadtext", {1480, 560, 380, 60}, 32).text = "Ride again tomorrow: a daily reward waits";
+    SceneObject& panel = child(canvas, "NativeAd");
+    picture(panel, "nativeadcard", {1460, 300, 420, 400}, "nativeadcard");
+    auto& native = panel.add<AdmobNative>();
+    native.BodyImage = &picture(panel, "BodyImage", {1480, 390, 380, 180}, "");
+    native.adIcon = &picture(panel, "adIcon", {1480, 320, 60, 60}, "");
+    native.adChoices = &picture(panel, "adChoices", {1840, 304, 32, 32}, "");
+    native.adHeadline = &label(panel, "adHeadline", {1550, 320, 310, 60}, 28);
+    native.adAdvertiser = &label(panel, "adAdvertiser", {1480, 580, 380, 40}, 24);
+    native.adCallToAction = &label(panel, "adCallToAction", {1560, 630, 220, 56}, 32);
+    // Shown only once an advert has come.
+    panel.set_active(false);
+
+    auto& c = root.add<GoogleAdMobController>();
+    c.BannerID_Menu = settings.BannerID_Menu;
+    c.BannerID_GamePlay = settings.BannerID_GamePlay;
+    c.IntID = settings.IntID;
+    c.RewardedID = settings.RewardedID;
+    c.OpenAppID = settings.OpenAppID;
+    c.NativeAdanceID = settings.NativeAdanceID;
+    c.BannerPosition = settings.BannerPosition;
+    c._AppOpen_ScreenOrientation = settings.AppOpenOrientation;
+    c.test = settings.test;
+    c.TestDeviceID = settings.TestDeviceID;
+    c.HouseAd = &house;
+    c.NativeAd = &panel;
+    c.NativeAdCanvas = &canvas;
+    root.add<UMP>();
+    root.add<FireBaseSetup>();
+}
+
+}  // namespace scenes
