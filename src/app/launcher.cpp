@@ -47,6 +47,8 @@ constexpr const char* kUsage = R"(usage: hoofshot [options]
   --autopilot         a simple player rides: it dodges, jumps, shoots and revives with gems
   --give-up-at S      the autopilot lets go after S seconds of clock and gives up at the next crash
   --sound             play the game's sound (a headless run then keeps to real time)
+  --consent-required  play as a player whose region asks for consent to adverts: the consent
+                      form comes up until it is answered (the answer is kept beside the progress)
   --help              this text
   --version           the version
 
@@ -59,6 +61,7 @@ struct Options {
     bool narrate = false;
     bool autopilot = false;
     bool sound = false;
+    bool consent_required = false;
     double give_up_at = 1e18;
     std::string scene = "Town";
     std::uint64_t seed = 1;
@@ -208,6 +211,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
             o.autopilot = true;
         } else if (a == "--sound") {
             o.sound = true;
+        } else if (a == "--consent-required") {
+            o.consent_required = true;
         } else if (a == "--give-up-at") {
             auto v = value("seconds");
             if (!v) return 2;
@@ -294,6 +299,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     engine::SqlitePrefsStore prefs(prefs_path, &log);
     engine::WorldConfig config;
     config.seed = o.seed;
+    config.sdks.consent_file = prefs_path.parent_path() / "consent";
+    config.sdks.region_requires_consent = o.consent_required;
     engine::World world(config, prefs, log);
     world.game_services_client().open(prefs_path.parent_path() / "gameservices.sqlite3");
     register_scenes(world, town);

@@ -112,6 +112,9 @@ bool HeadlessRunner::apply(const Command& c) {
         case Command::Kind::SignIn:
             world_.game_services_client().set_signin_succeeds(c.succeeds);
             break;
+        case Command::Kind::Sdk:
+            c.sdk(world_.sdks());
+            break;
         case Command::Kind::Dump:
         case Command::Kind::Quit:
             break;
@@ -143,6 +146,7 @@ std::string HeadlessRunner::dump() {
     j.field("scene", world_.active_name()).field("timescale", clock.scale());
     j.field("volume", world_.audio_mixer().volume());
     if (sections_) sections_(j);
+    write_sdk_section(j, world_.sdks());
 
     j.key("player").begin_object();
     if (auto* p = world_.find_with_tag("Player")) {

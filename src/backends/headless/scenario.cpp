@@ -111,6 +111,11 @@ const Rule kRules[] = {
          c.kind = Command::Kind::Quit;
          return a.empty() ? "" : "quit takes no arguments";
      }},
+    {"ad", [](const Args& a, Command& c) { return c.kind = Command::Kind::Sdk, read_ad(a, c.sdk); }},
+    {"app", [](const Args& a, Command& c) { return c.kind = Command::Kind::Sdk, read_app(a, c.sdk); }},
+    {"consent",
+     [](const Args& a, Command& c) { return c.kind = Command::Kind::Sdk, read_consent(a, c.sdk); }},
+    {"deps", [](const Args& a, Command& c) { return c.kind = Command::Kind::Sdk, read_deps(a, c.sdk); }},
 };
 
 // What is wrong with one line, or "" when it holds a command (or nothing) and `c` is filled.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/headless/sdkcommands.h"
 #include "platform/input.h"
 
 namespace headless {
@@ -19,7 +20,7 @@ inline constexpr double kMaxSeconds = 1'000'000;
 bool valid_time(double seconds);
 
 struct Command {
-    enum class Kind { Swipe, Key, Touch, Click, SignIn, Dump, Quit };
+    enum class Kind { Swipe, Key, Touch, Click, SignIn, Dump, Quit, Sdk };
     double at = 0;  // seconds of the unscaled clock
     int line = 0;
     Kind kind = Kind::Dump;
@@ -29,6 +30,7 @@ struct Command {
     float x = 0, y = 0;
     std::string name;      // click
     bool succeeds = true;  // services signin
+    SdkAction sdk;         // ad, app, consent, deps
 };
 
 // The commands in time order (stable for equal times), or nothing with `error` set to

@@ -1,0 +1,187 @@
+// Whole headless runs through the SDK stand-ins: the advert revive on the death panel, the
+// banners during a run, a restart that brings a second controller, the consent form and the
+// app-services check, all read from dumps and the log.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "scenes/streetlayout.h"
+#include "support/gamerun.h"
+
+namespace {
+
+using testing_support::dumps_every;
+using testing_support::GameRun;
+using testing_support::run_game;
+using testing_support::TempDir;
+using K = scenes::StreetItem::Kind;
+
+bool is_active(const nlohmann::json& dump, const std::string& name) {
+    for (const auto& n : dump["active"])
+        if (n == name) return true;
+    return false;
+}
+
+int count(const std::vector<std::string>& lines, const std::string& line) {
+    return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+}
+
+// Loads of a format asked for in the dumps from `from` to `to` seconds.
+int loads(const GameRun& r, const std::string& format, double from, double to) {
+    int n = 0;
+    for (const auto& d : r.dumps)
+        if (d["t"].get<double>() >= from - 1e-9 && d["t"].get<double>() <= to + 1e-9)
+            for (const auto& l : d["ads"]["loads"]) n += l["format"] == format;
+    return n;
+}
+
+TEST(AdScenario, TheAdvertReviveRevivesTheRiderAfterTheAdvertIsWatchedAndPaysNothing) {
+    TempDir dir;
+    scenes::TownSettings town;
+    for (auto& seg : town.street.segments) seg = {{K::Block, 0, 60}};
+    // The rider crashes at about 4 s; the panel has slid in and paused the game by 5 s.
+    std::string script = "5 click advertrevive\n7 ad watch\n" + dumps_every(1.0 / 60, 4.9, 8);
+    auto r = run_game(dir.path() / "prefs.sqlite3", {"--seconds", "8.5"}, script, town);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto& watching = r.at(6);
+    EXPECT_EQ(watching["ads"]["showing"], "rewarded");
+    EXPECT_EQ(watching["timescale"], 0);
+    EXPECT_TRUE(is_active(watching, "deathpanel"));
+    EXPECT_EQ(loads(r, "rewarded", 5, 7), 0) << "the reload waits while game time stands still";
+
+    const auto& revived = r.at(7);
+    EXPECT_EQ(revived["ads"]["showing"], "");
+    EXPECT_FALSE(is_active(revived, "deathpanel"));
+    EXPECT_EQ(revived["run"]["speed"], 3.5);
+    EXPECT_EQ(revived["timescale"], 1);
+    EXPECT_EQ(revived["prefs"].value("totalcoins", 0), r.at(4.9)["prefs"].value("totalcoins", 0));
+    auto lines = r.log_lines();
+    EXPECT_EQ(count(lines, "Rewarded ad opening."), 1);
+    EXPECT_EQ(count(lines, "Rewarded ad granted a reward: 10"), 1);
+    EXPECT_EQ(count(lines, "Rewarded ad closed."), 1);
+    EXPECT_EQ(loads(r, "rewarded", 7, 7.3 - 1.0 / 60), 0);
+    EXPECT_EQ(loads(r, "rewarded", 7.3, 7.3), 1) << "0.3 s of game time after the revive";
+}
+
+TEST(AdScenario, AnAdvertClosedEarlyLeavesThePanel) {
+    TempDir dir;
+    scenes::TownSettings town;
+    for (auto& seg : town.street.segments) seg = {{K::Block, 0, 60}};
+    auto r = run_game(dir.path() / "prefs.sqlite3", {"--seconds", "7"},
+                      "5 click advertrevive\n6 ad close\n6.1 dump\n", town);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(is_active(r.at(6.1), "deathpanel"));
+    EXPECT_EQ(count(r.log_lines(), "Rewarded ad granted a reward: 10"), 0);
+}
+
+TEST(AdScenario, TheGameplayBannerExistsHiddenWhileTheMenuBannerShowsDuringARun) {
+    TempDir dir;
+    auto r = run_game(dir.path() / "prefs.sqlite3", {"--seconds", "5"}, "4 dump\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto& banners = r.at(4)["ads"]["banners"];
+    ASSERT_EQ(banners.size(), 2u);
+    EXPECT_EQ(banners[0]["width"], 320);
+    EXPECT_FALSE(banners[0]["visible"].get<bool>());
+    EXPECT_TRUE(banners[1]["adaptive"].get<bool>());
+    EXPECT_TRUE(banners[1]["visible"].get<bool>());
+}
+
+TEST(AdScenario, ARestartBringsASecondControllerThatGoesAtOnce) {
+    TempDir dir;
+    auto r = run_game(dir.path() / "prefs.sqlite3", {"--seconds", "3"},
+                      "1 click countdownpause\n1.1 click restartbutton\n2.5 dump\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto& d = r.at(2.5);
+    EXPECT_EQ(d["ads"]["initialize_calls"], 1);
+    int objects = 0;
+    for (const auto& n : d["active"]) objects += n == "AdMob";
+    EXPECT_EQ(objects, 1);
+}
+
+TEST(AdScenario, AppServicesFailureLogsOneErrorNamingTheStatus) {
+    TempDir dir;
+    auto r = run_game(dir.path() / "prefs.sqlite3", {"--seconds", "1"}, "0 deps missing\n0.5 dump\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::string> errors;
+    for (const auto& l : r.at(0.5)["log"])
+        if (l["level"] == "error") errors.push_back(l["text"]);
+    EXPECT_EQ(errors,
+              std::vector<std::string>{"Could not resolve all Firebase dependencies: UnavailableMissing"});
+}
+
+// ---- consent ----
+
+GameRun consent_run(const TempDir& dir, const std::string& script, std::vector<std::string> args = {}) {
+    args.insert(args.end(), {"--seconds", "3"});
+    return run_game(dir.path() / "prefs.sqlite3", args, script);
+}
+
+TEST(Consent, WhileConsentIsRequiredTheFormComesBackAfterEveryDismissalUntilAnswered) {
+    TempDir dir;
+    auto r = consent_run(
+        dir,
+        "0.5 dump\n0.6 consent dismiss\n1 dump\n1.1 consent dismiss\n1.5 dump\n1.6 consent answer\n"
+        "2.5 dump\n",
+        {"--consent-required"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.at(0.5)["consent"]["status"], "required");
+    EXPECT_TRUE(r.at(0.5)["consent"]["form_showing"].get<bool>());
+    EXPECT_EQ(r.at(1)["consent"]["forms_shown"], 2);
+    EXPECT_EQ(r.at(1.5)["consent"]["forms_shown"], 3);
+    EXPECT_FALSE(r.at(2.5)["consent"]["form_showing"].get<bool>());
+    EXPECT_EQ(r.at(2.5)["consent"]["status"], "obtained");
+    EXPECT_EQ(r.at(2.5)["consent"]["forms_shown"], 3);
+
+    // The answer is kept: the next launch does not ask again.
+    auto again = consent_run(dir, "1 dump\n", {"--consent-required"});
+    EXPECT_EQ(again.at(1)["consent"]["status"], "obtained");
+    EXPECT_EQ(again.at(1)["consent"]["forms_shown"], 0);
+}
+
+TEST(Consent, ADamagedAnswerFileReadsAsUnknownAndNothingIsShown) {
+    TempDir dir;
+    std::ofstream(dir.path() / "consent") << "obtai\x01";
+    auto r = consent_run(dir, "1 dump\n", {"--consent-required"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.at(1)["consent"]["status"], "unknown");
+    EXPECT_EQ(r.at(1)["consent"]["forms_shown"], 0);
+}
+
+struct ConsentCase {
+    std::string script;
+    std::string status;
+    int forms_shown;
+    std::string error;  // the one error line, or ""
+};
+
+class ConsentFlow : public testing::TestWithParam<ConsentCase> {};
+
+TEST_P(ConsentFlow, EndsWhereTheSdkSays) {
+    TempDir dir;
+    const auto& c = GetParam();
+    auto r = consent_run(dir, c.script + "2 dump\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.at(2)["consent"]["status"], c.status);
+    EXPECT_EQ(r.at(2)["consent"]["forms_shown"], c.forms_shown);
+    std::vector<std::string> errors;
+    for (const auto& d : r.dumps)
+        for (const auto& l : d["log"])
+            if (l["level"] == "error") errors.push_back(l["text"]);
+    EXPECT_EQ(errors, c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.error});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConsentFlow,
+    testing::Values(ConsentCase{"", "notrequired", 0, ""},  // no form available: none loaded
+                    ConsentCase{"0 consent status obtained\n", "obtained", 0, ""},
+                    ConsentCase{"0 consent status required\n", "required", 1, ""},
+                    ConsentCase{"0 consent status required\n0 consent error update\n", "unknown", 0,
+                                "Error 2: The consent information could not be updated."},
+                    ConsentCase{"0 consent status required\n0 consent error load\n", "required", 0,
+                                "Error 3: The consent form could not be loaded."},
+                    ConsentCase{"0 consent status required\n0 consent error show\n", "required", 0,
+                                "Error 4: The consent form could not be shown."}));
+
+}  // namespace
