@@ -150,7 +150,7 @@ void write_sdk_section(engine::JsonWriter& j, sdk::StandIns& sdks) {
     j.field("forms_shown", static_cast<std::int64_t>(sdks.consent.forms_shown()));
     j.end_object();
 
-    j.key("services")
+    j.key("appservices")
         .begin_object()
         .field("checks", static_cast<std::int64_t>(sdks.services.checks()))
         .end_object();
