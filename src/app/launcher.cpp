@@ -40,6 +40,7 @@ constexpr const char* kUsage = R"(usage: hoofshot [options]
   --seconds S         stop after S seconds of clock (default 600 with --headless, 60 for a
                       plain launch; or earlier, at a quit command)
   --prefs PATH        the saved-progress file (default $XDG_DATA_HOME/hoofshot/prefs.sqlite3)
+  --reset             start with no progress: the old file is kept beside it, named with the time
   --input FILE        a scenario script to replay (see docs/scenarios.md)
   --dump-at T         print a JSON dump of the game after the frame at T seconds (repeatable;
                       a dump the run never reaches is an error)
@@ -62,6 +63,7 @@ struct Options {
     bool autopilot = false;
     bool sound = false;
     bool consent_required = false;
+    bool reset = false;
     double give_up_at = 1e18;
     std::string scene = "Town";
     std::uint64_t seed = 1;
@@ -213,6 +215,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
             o.sound = true;
         } else if (a == "--consent-required") {
             o.consent_required = true;
+        } else if (a == "--reset") {
+            o.reset = true;
         } else if (a == "--give-up-at") {
             auto v = value("seconds");
             if (!v) return 2;
@@ -292,11 +296,21 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
             return 2;
         }
 
+    // A path given that can never be a store is an error; the default one plays in memory.
+    if (o.prefs)
+        if (const auto why = engine::SqlitePrefsStore::refusal(*o.prefs)) {
+            err << "hoofshot: --prefs: " << *why << "\n";
+            return 2;
+        }
     const std::filesystem::path prefs_path =
         o.prefs ? std::filesystem::path(*o.prefs) : engine::SqlitePrefsStore::default_path();
     engine::LogSink log(&err);
     log.open_file(prefs_path.parent_path() / "hoofshot.log");
-    engine::SqlitePrefsStore prefs(prefs_path, &log);
+    engine::SqlitePrefsStore prefs(
+        prefs_path, &log,
+        o.reset ? engine::SqlitePrefsStore::Start::afresh : engine::SqlitePrefsStore::Start::resume);
+    // The store has said which copy holds it; two copies must never both play on it.
+    if (prefs.persistence().state == engine::SqlitePrefsStore::Persistence::in_use) return 2;
     engine::WorldConfig config;
     config.seed = o.seed;
     config.sdks.consent_file = prefs_path.parent_path() / "consent";

@@ -1,16 +1,22 @@
 #include "engine/sqliteprefsstore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <mutex>
-#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -26,6 +32,23 @@ constexpr std::int64_t kApplicationId = 0x486F6F66;
 constexpr std::int64_t kFormatVersion = 1;
 enum Kind : int { kIntKind = 0, kTextKind = 1 };
 
+// The one table of the store, column by column as table_info reports it.
+struct Column {
+    const char* name;
+    const char* type;
+    bool not_null;
+    int primary_key;  // position in the primary key, 0 for none
+};
+constexpr Column kColumns[] = {
+    {"key", "TEXT", true, 1},
+    {"kind", "INTEGER", true, 0},
+    {"int_value", "INTEGER", false, 0},
+    {"text_value", "TEXT", false, 0},
+};
+constexpr const char* kCreateTable =
+    "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, int_value INTEGER,"
+    " text_value TEXT) WITHOUT ROWID";
+
 // The checkpointer runs within kCheckpointPeriod of a commit, or once the WAL holds
 // kCheckpointPages pages (4 KiB each, about one a set): a small WAL keeps the checkpoint's
 // fsync short, and the writes the kernel has in flight few.
@@ -34,9 +57,13 @@ constexpr auto kCheckpointPeriod = std::chrono::seconds(1);
 constexpr int kCheckpointPasses = 3;
 // How long a connection waits for a lock before it gives up (a set is then kept for the next).
 // The game's connection polls every kBusyPollUs: it only ever waits for the checkpointer's
-// start of a new WAL, a fraction of a millisecond, or for a second copy of the game.
+// start of a new WAL, a fraction of a millisecond, or for another program reading the file.
 constexpr int kBusyTimeoutMs = 100;
 constexpr int kBusyPollUs = 20;
+// A store full of malformed entries logs this many of them one by one, then a count.
+constexpr std::size_t kSkippedLinesShown = 20;
+
+const std::string kInMemory = "; progress is kept in memory only until the game quits";
 
 struct Statement {
     Statement() = default;
@@ -54,35 +81,74 @@ bool exec(sqlite3* db, const std::string& sql) {
     return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-// The first column of the first row of a query, if it ran.
-std::optional<std::int64_t> query_int(sqlite3* db, const char* sql) {
-    Statement q;
-    if (sqlite3_prepare_v2(db, sql, -1, &q.s, nullptr) != SQLITE_OK || sqlite3_step(q.s) != SQLITE_ROW)
-        return std::nullopt;
-    return sqlite3_column_int64(q.s, 0);
+// SQLite's message for the last failure, with the system's reason when there is one.
+std::string describe(sqlite3* db) {
+    std::string text = sqlite3_errmsg(db);
+    if (const int os_error = sqlite3_system_errno(db))
+        text += ": " + std::generic_category().message(os_error);
+    return text;
 }
 
-std::optional<std::string> query_text(sqlite3* db, const char* sql) {
+// Only SQLite's word that the bytes are wrong counts as damage; a lock, a full disk, a missing
+// permission or an I/O error says nothing about the file and passes.
+bool is_damage(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// Another connection, most likely another program's, holds a lock on the file.
+bool is_lock(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// The first column of the first row of a query; the SQLite result code when it did not run.
+int query_int(sqlite3* db, const char* sql, std::int64_t& out) {
     Statement q;
-    if (sqlite3_prepare_v2(db, sql, -1, &q.s, nullptr) != SQLITE_OK || sqlite3_step(q.s) != SQLITE_ROW)
-        return std::nullopt;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &q.s, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(q.s);
+    if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? SQLITE_ERROR : sqlite3_extended_errcode(db);
+    out = sqlite3_column_int64(q.s, 0);
+    return SQLITE_OK;
+}
+
+int query_text(sqlite3* db, const char* sql, std::string& out) {
+    Statement q;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &q.s, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(q.s);
+    if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? SQLITE_ERROR : sqlite3_extended_errcode(db);
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(q.s, 0));
-    return std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(q.s, 0)));
+    out.assign(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(q.s, 0)));
+    return SQLITE_OK;
 }
 
-sqlite3* open_connection(const fs::path& file, std::string& problem) {
+sqlite3* open_connection(const std::string& name, int flags, std::string& problem) {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(file.c_str(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        problem = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-        if (const int os_error = db ? sqlite3_system_errno(db) : 0)
-            problem += ": " + std::generic_category().message(os_error);
+        problem = db ? describe(db) : sqlite3_errstr(rc);
         sqlite3_close(db);
         return nullptr;
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     return db;
+}
+
+// A read-only URI for `file`; immutable, SQLite takes no locks and needs no -shm file.
+std::string read_only_uri(const fs::path& file, bool immutable) {
+    std::string uri = "file:";
+    for (const char c : fs::absolute(file).string()) {
+        const auto u = static_cast<unsigned char>(c);
+        if (std::isalnum(u) || std::strchr("/-_.~", c)) {
+            uri += c;
+        } else {
+            static const char* hex = "0123456789ABCDEF";
+            uri += '%';
+            uri += hex[u >> 4];
+            uri += hex[u & 0xf];
+        }
+    }
+    return uri + (immutable ? "?mode=ro&immutable=1" : "?mode=ro");
 }
 
 // SQLite's integrity report is many lines; the log gets the start of it on one.
@@ -115,64 +181,99 @@ int poll_for_lock(void*, int tries) {
     return 1;
 }
 
-// Makes a new, empty database ours, or checks that an existing one is, and that it is whole.
-bool check_format(sqlite3* db, std::string& problem) {
-    const auto app = query_int(db, "PRAGMA application_id");
-    const auto version = query_int(db, "PRAGMA user_version");
-    const auto objects = query_int(db, "SELECT count(*) FROM sqlite_schema");
-    if (!app || !version || !objects) {
-        problem = sqlite3_errmsg(db);
-        return false;
-    }
-    if (*app == 0 && *version == 0 && *objects == 0) {
-        const std::string schema =
-            "BEGIN;"
-            "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, int_value INTEGER,"
-            " text_value TEXT) WITHOUT ROWID;"
-            "PRAGMA application_id = " +
-            std::to_string(kApplicationId) + ";" + set_format_version() + "COMMIT;";
-        if (!exec(db, schema)) {
-            problem = sqlite3_errmsg(db);
-            exec(db, "ROLLBACK");
-            return false;
+// What checking a database's format found. `ours`: it carries this game's mark and format, so
+// its rows mean what the game's rows mean and may be carried over even if it is not usable.
+struct Format {
+    bool usable = false;
+    bool damaged = false;
+    bool ours = false;
+    bool empty = false;
+};
+
+Format failed(sqlite3* db, std::string& problem, int rc) {
+    problem = describe(db);
+    return {false, is_damage(rc), false, false};
+}
+
+// The prefs table, column by column, types and primary key included: a table that merely has
+// the right names (no primary key, say) would keep every save as a new row.
+bool right_shape(sqlite3* db, std::string& problem, int& rc) {
+    std::string type;
+    rc = query_text(db, "SELECT type FROM sqlite_schema WHERE name = 'prefs'", type);
+    if (rc != SQLITE_OK) {
+        if (rc == SQLITE_ERROR) {
+            rc = SQLITE_OK;
+            problem = "it has no prefs table";
         }
-        return true;
-    }
-    if (*app != kApplicationId) {
-        problem = "it is another program's database";
         return false;
     }
-    if (*version != kFormatVersion) {
-        problem = "it is in format " + std::to_string(*version) + ", this game reads format " +
-                  std::to_string(kFormatVersion);
+    if (type != "table") {
+        problem = "its prefs is a " + type + ", not a table";
         return false;
     }
-    const auto check = query_text(db, "PRAGMA quick_check");
-    if (!check || *check != "ok") {
-        problem = "it is damaged: " + one_line(check ? *check : std::string(sqlite3_errmsg(db)));
+    Statement q;
+    rc = sqlite3_prepare_v2(db, "SELECT name, type, \"notnull\", pk FROM pragma_table_info('prefs')", -1,
+                            &q.s, nullptr);
+    if (rc != SQLITE_OK) return false;
+    std::size_t n = 0;
+    bool same = true;
+    while ((rc = sqlite3_step(q.s)) == SQLITE_ROW) {
+        auto text = [&q](int column) {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(q.s, column));
+            return std::string(p ? p : "");
+        };
+        if (n < std::size(kColumns)) {
+            const Column& c = kColumns[n];
+            same = same && text(0) == c.name && sqlite3_stricmp(text(1).c_str(), c.type) == 0 &&
+                   (sqlite3_column_int(q.s, 2) != 0) == c.not_null &&
+                   sqlite3_column_int(q.s, 3) == c.primary_key;
+        }
+        ++n;
+    }
+    if (rc != SQLITE_DONE) {
+        rc = sqlite3_extended_errcode(db);
+        return false;
+    }
+    rc = SQLITE_OK;
+    if (!same || n != std::size(kColumns)) {
+        problem = "its prefs table is not of the game's shape (columns, types and primary key)";
         return false;
     }
     return true;
 }
 
-// Switches to WAL, where a commit is an append to the WAL and a crash of the process loses no
-// committed transaction. With synchronous=NORMAL the only fsyncs are a checkpoint's and the one
-// of each new WAL's header; the Checkpointer keeps both off the game thread.
-bool make_writable(sqlite3* db, std::string& problem) {
-    if (sqlite3_db_readonly(db, "main") == 1) {
-        problem = "it is read-only";
-        return false;
+// Checks that a database is the game's store, or with `may_create` makes a new, empty one so.
+// For the writer this runs inside the transaction that opens the store: no one can create the
+// table between the check and the creation.
+Format check_format(sqlite3* db, bool may_create, std::string& problem) {
+    std::int64_t app = 0, version = 0, objects = 0;
+    for (auto [sql, out] :
+         {std::pair{"PRAGMA application_id", &app}, std::pair{"PRAGMA user_version", &version},
+          std::pair{"SELECT count(*) FROM sqlite_schema", &objects}})
+        if (const int rc = query_int(db, sql, *out); rc != SQLITE_OK) return failed(db, problem, rc);
+    if (app == 0 && version == 0 && objects == 0) {
+        if (!may_create) return {false, false, false, true};
+        const std::string schema = std::string(kCreateTable) +
+                                   ";PRAGMA application_id = " + std::to_string(kApplicationId) + ";" +
+                                   set_format_version();
+        if (!exec(db, schema)) return failed(db, problem, sqlite3_extended_errcode(db));
+        return {true, false, true, true};
     }
-    const auto mode = query_text(db, "PRAGMA journal_mode=WAL");
-    if (!mode || *mode != "wal") {
-        problem = mode ? "it cannot use a write-ahead log" : sqlite3_errmsg(db);
-        return false;
+    if (app != kApplicationId) {
+        problem = "it is another program's database";
+        return {false, true, false, false};
     }
-    if (!exec(db, "PRAGMA synchronous=NORMAL")) {
-        problem = sqlite3_errmsg(db);
-        return false;
+    if (version != kFormatVersion) {
+        problem = "it is in format " + std::to_string(version) + ", this game reads format " +
+                  std::to_string(kFormatVersion);
+        return {false, true, false, false};
     }
-    return true;
+    int rc = SQLITE_OK;
+    if (!right_shape(db, problem, rc)) {
+        if (rc != SQLITE_OK) return failed(db, problem, rc);
+        return {false, true, true, false};
+    }
+    return {true, false, true, false};
 }
 
 // The aside name uses the local wall clock so that a player can tell when it happened.
@@ -190,12 +291,17 @@ bool something_at(const fs::path& p) {
     return fs::exists(fs::symlink_status(p, ec));
 }
 
-// Renames `file` and its SQLite companions to "<file>.bad-<time>", or "<...>.2" and on if taken.
-std::optional<fs::path> move_aside(const fs::path& file, std::string& problem) {
-    const std::string base = file.string() + ".bad-" + timestamp();
+// Renames the regular file `file` and its SQLite companions to "<file><tag><time>", or
+// "<...>.2" and on if taken.
+std::optional<fs::path> move_aside(const fs::path& file, const char* tag, std::string& problem) {
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(file, ec))) {
+        problem = "it is no longer a regular file";
+        return std::nullopt;
+    }
+    const std::string base = file.string() + tag + timestamp();
     std::string aside = base;
     for (int n = 2; something_at(aside); ++n) aside = base + "." + std::to_string(n);
-    std::error_code ec;
     fs::rename(file, aside, ec);
     if (ec) {
         problem = ec.message();
@@ -211,6 +317,14 @@ std::optional<fs::path> move_aside(const fs::path& file, std::string& problem) {
         }
     }
     return fs::path(aside);
+}
+
+// Who holds the lock on `fd`, as the holder wrote it: its process id.
+std::string holder(int fd) {
+    char text[32] = {};
+    const ssize_t n = pread(fd, text, sizeof text - 1, 0);
+    const long pid = n > 0 ? std::strtol(text, nullptr, 10) : 0;
+    return pid > 0 ? " (process " + std::to_string(pid) + ")" : "";
 }
 
 }  // namespace
@@ -303,41 +417,88 @@ private:
     std::thread thread_;
 };
 
-SqlitePrefsStore::SqlitePrefsStore(std::filesystem::path file, platform::Log* log)
+SqlitePrefsStore::SqlitePrefsStore(std::filesystem::path file, platform::Log* log, Start start)
     : file_(std::move(file)), log_(log) {
+    if (auto why = refusal(file_)) {
+        set_status(Persistence::not_a_store, true, *why + kInMemory);
+        return;
+    }
     std::error_code ec;
+    // SQLite names the -wal and -shm after the file a link leads to; so does everything here.
+    if (fs::is_symlink(fs::symlink_status(file_, ec))) file_ = fs::canonical(file_, ec);
     if (file_.has_parent_path()) fs::create_directories(file_.parent_path(), ec);
     const std::string where = file_.string();
-    const std::string in_memory = "; progress is kept in memory only until the game quits";
 
     std::string problem;
-    if (open(problem, values_)) {
+    bool busy = false;
+    if (!take_lock(problem, busy)) {
+        if (busy) {
+            set_status(Persistence::in_use, true,
+                       where + " is in use by another copy of the game" + problem +
+                           "; this copy neither loads nor saves it");
+            return;
+        }
+    } else if (start == Start::afresh && something_at(file_)) {
+        const auto old = move_aside(file_, ".reset-", problem);
+        if (!old) {
+            set_status(Persistence::memory_only, true,
+                       "cannot set " + where + " aside to start afresh (" + problem + ")" + kInMemory);
+            return;
+        }
+        report(false, "prefs: started afresh; the progress so far is kept as " + old->string());
+    }
+
+    std::vector<std::string> skipped;
+    const Finding found = lock_fd_ < 0 ? Finding::unavailable : open(values_, skipped, problem);
+    if (found == Finding::usable) {
         start_checkpointer();
+        status_ = {Persistence::saving, "saving to " + where};
         return;
     }
-    // values_ holds what could be read, if anything: it is carried over to the fresh store.
-    if (!something_at(file_)) {
-        report(true, "prefs: cannot create " + where + " (" + problem + ")" + in_memory);
+    if (found == Finding::unavailable || found == Finding::locked) {
+        if (!something_at(file_)) {
+            set_status(Persistence::memory_only, true,
+                       "cannot create " + where + " (" + problem + ")" + kInMemory);
+            return;
+        }
+        values_.clear();
+        skipped.clear();
+        // Afresh, the old progress is not shown even when it cannot be set aside.
+        if (start == Start::resume) read_only_load(found == Finding::locked, values_, skipped);
+        report_skipped(skipped);
+        set_status(
+            Persistence::memory_only, true,
+            "cannot save to " + where + " (" + problem + "); it is left as it is" +
+                (values_.empty() ? ""
+                                 : " and its " + std::to_string(values_.size()) + " entries are loaded") +
+                kInMemory);
         return;
     }
-    const std::string bad = "prefs: " + where + " is not a usable preferences store (" + problem + ")";
+
+    // Damaged: values_ holds what could be read, if anything; it is carried over to a fresh store.
+    report_skipped(skipped);
+    const std::string bad = where + " is not a usable preferences store (" + problem + ")";
     std::string move_problem;
-    const auto aside = move_aside(file_, move_problem);
+    const auto aside = move_aside(file_, ".bad-", move_problem);
     if (!aside) {
-        report(true, bad + " and could not be moved aside (" + move_problem + ")" + in_memory);
+        set_status(Persistence::memory_only, true,
+                   bad + " and could not be moved aside (" + move_problem + ")" + kInMemory);
         return;
     }
     std::string fresh_problem;
     Values fresh;
-    if (!open(fresh_problem, fresh)) {
-        report(true, bad + "; kept it as " + aside->string() + " but cannot start a fresh store (" +
-                         fresh_problem + ")" + in_memory);
+    std::vector<std::string> none;
+    if (open(fresh, none, fresh_problem) != Finding::usable) {
+        set_status(Persistence::memory_only, true,
+                   bad + "; kept it as " + aside->string() + " but cannot start a fresh store (" +
+                       fresh_problem + ")" + kInMemory);
         return;
     }
-    report(true, bad + "; kept it as " + aside->string() + " and started a fresh store" +
+    report(true, "prefs: " + bad + "; kept it as " + aside->string() + " and started a fresh store" +
                      (values_.empty() ? ""
                                       : " with the " + std::to_string(values_.size()) +
                                             " entries that could still be read"));
+    status_ = {Persistence::saving, "saving to " + where};
     start_checkpointer();
     if (values_.empty()) return;
     for (const auto& entry : values_) unsaved_.insert(entry.first);
@@ -350,6 +511,7 @@ SqlitePrefsStore::~SqlitePrefsStore() {
     // connection closes, after which the WAL is removed.
     checkpointer_.reset();
     close_db(false);
+    if (lock_fd_ >= 0) ::close(lock_fd_);
 }
 
 std::filesystem::path SqlitePrefsStore::default_path() {
@@ -360,6 +522,40 @@ std::filesystem::path SqlitePrefsStore::default_path() {
     if (const char* home = std::getenv("HOME"); home && *home)
         return fs::path(home) / ".local" / "share" / file;
     return "prefs.sqlite3";
+}
+
+std::optional<std::string> SqlitePrefsStore::refusal(const std::filesystem::path& file) {
+    if (file.empty()) return "the saved-progress path is empty";
+    std::error_code ec;
+    const fs::file_status own = fs::symlink_status(file, ec);
+    // Nothing there yet, or nothing that can be looked at: opening it says why.
+    if (ec || own.type() == fs::file_type::not_found) return std::nullopt;
+    const bool link = own.type() == fs::file_type::symlink;
+    const fs::file_status target = link ? fs::status(file, ec) : own;
+    const char* what;
+    switch (target.type()) {
+        case fs::file_type::regular:
+            return std::nullopt;
+        case fs::file_type::not_found:
+            what = "nothing";
+            break;
+        case fs::file_type::directory:
+            what = "a folder";
+            break;
+        case fs::file_type::character:
+        case fs::file_type::block:
+            what = "a device";
+            break;
+        case fs::file_type::fifo:
+            what = "a FIFO";
+            break;
+        case fs::file_type::socket:
+            what = "a socket";
+            break;
+        default:
+            what = "something other than a file";
+    }
+    return file.string() + " is " + (link ? "a link to " : "") + what + ", not a saved-progress file";
 }
 
 std::int32_t SqlitePrefsStore::get_int(std::string_view key, std::int32_t fallback) const {
@@ -407,63 +603,176 @@ std::vector<SqlitePrefsStore::Entry> SqlitePrefsStore::entries() const {
     return out;
 }
 
-bool SqlitePrefsStore::open(std::string& problem, Values& loaded) {
-    if (std::error_code ec; fs::is_directory(file_, ec)) {
-        problem = "it is a folder";
+// The lock file stays where it is when the game ends: removing it would let two copies starting
+// then each lock a file of their own.
+bool SqlitePrefsStore::take_lock(std::string& problem, bool& busy) {
+    const std::string name = file_.string() + ".lock";
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) {
+        problem = "cannot open its lock " + name + ": " + std::generic_category().message(errno);
         return false;
     }
-    db_ = open_connection(file_, problem);
-    if (!db_) return false;
-    sqlite3_busy_handler(db_, &poll_for_lock, nullptr);
-    const bool ok = check_format(db_, problem) && load(loaded, problem) && make_writable(db_, problem) &&
-                    prepare(problem);
-    // A file that failed may be another program's or a damaged one: SQLite must not
-    // checkpoint its WAL into it on close.
-    if (!ok) close_db(true);
-    return ok;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        problem = "its lock " + name + " is not a regular file";
+        ::close(fd);
+        return false;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        busy = error == EWOULDBLOCK;
+        problem = busy ? holder(fd) : "cannot lock " + name + ": " + std::generic_category().message(error);
+        ::close(fd);
+        return false;
+    }
+    // Only for the message a second copy shows: a full disk leaves it empty.
+    const std::string pid = std::to_string(getpid()) + "\n";
+    if (ftruncate(fd, 0) == 0) [[maybe_unused]]
+        const auto written = pwrite(fd, pid.data(), pid.size(), 0);
+    lock_fd_ = fd;
+    return true;
 }
 
-bool SqlitePrefsStore::load(Values& loaded, std::string& problem) {
+SqlitePrefsStore::Finding SqlitePrefsStore::open(Values& loaded, std::vector<std::string>& skipped,
+                                                 std::string& problem) {
+    db_ = open_connection(file_.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, problem);
+    if (!db_) return Finding::unavailable;
+    sqlite3_busy_handler(db_, &poll_for_lock, nullptr);
+    auto give_up = [&](Finding found) {
+        if (!sqlite3_get_autocommit(db_)) exec(db_, "ROLLBACK");
+        // A file that failed may be another program's or a damaged one: SQLite must not
+        // checkpoint its WAL into it on close.
+        close_db(true);
+        return found;
+    };
+    auto failed_here = [&] {
+        const int rc = sqlite3_extended_errcode(db_);
+        problem = describe(db_);
+        return give_up(is_damage(rc) ? Finding::damaged
+                       : is_lock(rc) ? Finding::locked
+                                     : Finding::unavailable);
+    };
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        problem = "it is read-only";
+        return give_up(Finding::unavailable);
+    }
+    if (!exec(db_, "BEGIN IMMEDIATE")) return failed_here();
+    const Format format = check_format(db_, true, problem);
+    if (!format.usable) {
+        if (!format.damaged)
+            return give_up(is_lock(sqlite3_extended_errcode(db_)) ? Finding::locked : Finding::unavailable);
+        if (format.ours) {
+            std::string ignored;
+            load(db_, loaded, skipped, ignored);
+        }
+        return give_up(Finding::damaged);
+    }
+    if (!format.empty) {
+        if (!load(db_, loaded, skipped, problem)) return failed_here();
+        std::string check;
+        if (query_text(db_, "PRAGMA quick_check", check) != SQLITE_OK) return failed_here();
+        if (check != "ok") {
+            problem = "it is damaged: " + one_line(check);
+            return give_up(Finding::damaged);
+        }
+        if (!skipped.empty()) {
+            problem = "it has " + std::to_string(skipped.size()) + " malformed entries";
+            return give_up(Finding::damaged);
+        }
+    }
+    if (!exec(db_, "COMMIT")) return failed_here();
+    // WAL, where a commit is an append to the WAL and a crash of the process loses no committed
+    // transaction. With synchronous=NORMAL the only fsyncs are a checkpoint's and the one of
+    // each new WAL's header; the Checkpointer keeps both off the game thread.
+    std::string mode;
+    if (query_text(db_, "PRAGMA journal_mode=WAL", mode) != SQLITE_OK) return failed_here();
+    if (mode != "wal") {
+        problem = "it cannot use a write-ahead log";
+        return give_up(Finding::unavailable);
+    }
+    if (!exec(db_, "PRAGMA synchronous=NORMAL") || !prepare(problem)) return failed_here();
+    return Finding::usable;
+}
+
+// Reads every well-formed row; each malformed one is skipped and described in `skipped`. Rows
+// that read before a failure stay in `loaded`. A table without a primary key may hold a key
+// more than once: its latest row wins.
+bool SqlitePrefsStore::load(sqlite3* db, Values& loaded, std::vector<std::string>& skipped,
+                            std::string& problem) const {
     Statement q;
-    if (sqlite3_prepare_v2(db_, "SELECT key, kind, int_value, text_value FROM prefs", -1, &q.s, nullptr) !=
-        SQLITE_OK) {
-        problem = sqlite3_errmsg(db_);
+    const std::string select = "SELECT key, kind, int_value, text_value FROM prefs";
+    if (sqlite3_prepare_v2(db, (select + " ORDER BY rowid").c_str(), -1, &q.s, nullptr) != SQLITE_OK &&
+        sqlite3_prepare_v2(db, select.c_str(), -1, &q.s, nullptr) != SQLITE_OK) {
+        problem = describe(db);
         return false;
     }
     auto text = [&q](int column) {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(q.s, column));
         return std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(q.s, column)));
     };
-    Values rows;
     int rc;
     while ((rc = sqlite3_step(q.s)) == SQLITE_ROW) {
         if (sqlite3_column_type(q.s, 0) != SQLITE_TEXT) {
-            problem = "it has a key that is not text";
-            return false;
+            skipped.push_back("a key that is not text");
+            continue;
         }
         std::string key = text(0);
+        const int kind_type = sqlite3_column_type(q.s, 1);
         const std::int64_t kind = sqlite3_column_int64(q.s, 1);
         const std::int64_t number = sqlite3_column_int64(q.s, 2);
         Value v;
-        if (kind == kIntKind && sqlite3_column_type(q.s, 2) == SQLITE_INTEGER &&
+        if (kind_type == SQLITE_INTEGER && kind == kIntKind &&
+            sqlite3_column_type(q.s, 2) == SQLITE_INTEGER &&
             number >= std::numeric_limits<std::int32_t>::min() &&
             number <= std::numeric_limits<std::int32_t>::max()) {
             v.int_value = static_cast<std::int32_t>(number);
-        } else if (kind == kTextKind && sqlite3_column_type(q.s, 3) == SQLITE_TEXT) {
+        } else if (kind_type == SQLITE_INTEGER && kind == kTextKind &&
+                   sqlite3_column_type(q.s, 3) == SQLITE_TEXT) {
             v.is_int = false;
             v.text_value = text(3);
         } else {
-            problem = "its entry \"" + key + "\" is malformed";
-            return false;
+            skipped.push_back("\"" + key + "\"");
+            continue;
         }
-        rows.emplace(std::move(key), std::move(v));
+        loaded.insert_or_assign(std::move(key), std::move(v));
     }
     if (rc != SQLITE_DONE) {
-        problem = sqlite3_errmsg(db_);
+        problem = describe(db);
         return false;
     }
-    loaded = std::move(rows);
     return true;
+}
+
+// For a store this copy cannot write: what it holds. Where no one holds a lock on it and no
+// changes wait in a WAL, it is read as immutable, which takes no lock and creates no -shm file
+// (one made now would keep the file's read-only permissions after the player has changed them
+// back). Past another program's lock only a locking read is safe: the file may be changing.
+void SqlitePrefsStore::read_only_load(bool locked, Values& loaded, std::vector<std::string>& skipped) const {
+    std::error_code ec;
+    const auto wal_size = fs::file_size(file_.string() + "-wal", ec);
+    const bool immutable = !locked && (ec || wal_size == 0);
+    std::string problem;
+    sqlite3* db =
+        open_connection(read_only_uri(file_, immutable), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, problem);
+    if (!db) return;
+    sqlite3_busy_handler(db, &poll_for_lock, nullptr);
+    if (check_format(db, false, problem).usable) {
+        Values rows;
+        std::vector<std::string> bad;
+        if (load(db, rows, bad, problem)) {
+            loaded = std::move(rows);
+            skipped = std::move(bad);
+        }
+    }
+    sqlite3_close(db);
+}
+
+void SqlitePrefsStore::report_skipped(const std::vector<std::string>& skipped) const {
+    for (std::size_t i = 0; i < skipped.size() && i < kSkippedLinesShown; ++i)
+        report(true, "prefs: " + file_.string() + ": skipped the malformed entry " + skipped[i]);
+    if (skipped.size() > kSkippedLinesShown)
+        report(true, "prefs: " + file_.string() + ": skipped " +
+                         std::to_string(skipped.size() - kSkippedLinesShown) + " more malformed entries");
 }
 
 bool SqlitePrefsStore::prepare(std::string& problem) {
@@ -484,8 +793,10 @@ bool SqlitePrefsStore::prepare(std::string& problem) {
 
 void SqlitePrefsStore::start_checkpointer() {
     std::string problem;
-    sqlite3* own = open_connection(file_, problem);
-    if (own && !(exec(own, "PRAGMA synchronous=NORMAL") && query_int(own, "PRAGMA schema_version"))) {
+    sqlite3* own = open_connection(file_.string(), SQLITE_OPEN_READWRITE, problem);
+    std::int64_t schema_version = 0;
+    if (own && !(exec(own, "PRAGMA synchronous=NORMAL") &&
+                 query_int(own, "PRAGMA schema_version", schema_version) == SQLITE_OK)) {
         problem = sqlite3_errmsg(own);
         sqlite3_close(own);
         own = nullptr;
@@ -578,10 +889,16 @@ void SqlitePrefsStore::note_write(bool ok) {
     if (ok != failing_) return;
     failing_ = !ok;
     if (failing_)
-        report(true, "prefs: cannot save to " + file_.string() + " (" + write_error_ +
-                         "); changes are kept in memory and saved with the next one that can be");
+        set_status(Persistence::not_saving, true,
+                   "cannot save to " + file_.string() + " (" + write_error_ +
+                       "); changes are kept in memory and saved with the next one that can be");
     else
-        report(false, "prefs: saving to " + file_.string() + " works again");
+        set_status(Persistence::saving, false, "saving to " + file_.string() + " works again");
+}
+
+void SqlitePrefsStore::set_status(Persistence state, bool error, std::string message) {
+    report(error, "prefs: " + message);
+    status_ = {state, std::move(message)};
 }
 
 void SqlitePrefsStore::report(bool error, const std::string& line) const {

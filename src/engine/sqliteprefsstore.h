@@ -6,12 +6,22 @@
 // no fsync. The fsyncs (WAL checkpoints, the start of each new WAL) run on a thread of the
 // store's own: a set waits for one only if it comes in the instant the WAL starts over.
 //
-// A file that is not a usable store (not SQLite, damaged, another program's database, a folder,
-// unreadable) is never overwritten: it is renamed to "<file>.bad-<local time>" with its -wal and
-// -shm companions, an error is logged and a fresh store takes its place. Whatever could still be
-// read from it (a read-only store, say) is carried over. If even that fails the store lives in
-// memory for the session. A failed write (a full disk) keeps the value in memory, logs one
-// error and is retried with the next change. Nothing here throws into the game.
+// One copy of the game at a time owns a store: it holds a lock on "<file>.lock" for as long as
+// it lives, and checks (or creates) the file in one transaction under that lock. A second copy
+// is refused and neither reads nor writes the file.
+//
+// What the store does with what it finds at the path:
+// - a folder, device, FIFO, socket, a link to one of those or to nothing, or an empty path: it
+//   touches nothing and lives in memory (not_a_store);
+// - a regular file found to be no usable store (not SQLite, damaged, another program's
+//   database, a table of another shape, malformed entries): renamed with its -wal and -shm to
+//   "<file>.bad-<local time>" exactly as it was, and a fresh store takes its place holding every
+//   entry that could still be read; a malformed entry is skipped with a log line;
+// - a file it cannot open for writing now (locked or busy, read-only, unreadable, a full disk,
+//   an I/O error): left as it is, what can be read is loaded, and the progress lives in memory
+//   (memory_only). It is never written later by this copy.
+// A failed write (a full disk) keeps the value in memory, logs one error and is retried with the
+// next change (not_saving). Each of these is logged once; nothing here throws into the game.
 //
 // All members are for one thread, the game's.
 
@@ -20,6 +30,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -43,8 +54,26 @@ public:
         std::string text_value;  // empty for an int
     };
 
-    // Opens or creates the store at `file`, creating its folders. Problems go to `log`.
-    explicit SqlitePrefsStore(std::filesystem::path file, platform::Log* log = nullptr);
+    // Where the progress goes, for the player to see.
+    enum class Persistence {
+        saving,       // every set reaches the file
+        not_saving,   // sets fail for now (a full disk): kept in memory, retried with the next
+        memory_only,  // the file could not be opened for saving: left alone, kept in memory only
+        not_a_store,  // the path names no file that can be a store: untouched, memory only
+        in_use,       // another copy of the game holds the store: untouched, memory only
+    };
+    struct Status {
+        Persistence state;
+        std::string message;  // one line naming the file, and the cause when it is not saving
+    };
+
+    // How to treat a store that is already there.
+    enum class Start { resume, afresh };
+
+    // Opens or creates the store at `file`, creating its folders. Problems go to `log`. Afresh,
+    // an existing store is renamed to "<file>.reset-<local time>" (under the lock) first.
+    explicit SqlitePrefsStore(std::filesystem::path file, platform::Log* log = nullptr,
+                              Start start = Start::resume);
     ~SqlitePrefsStore() override;
     SqlitePrefsStore(const SqlitePrefsStore&) = delete;
     SqlitePrefsStore& operator=(const SqlitePrefsStore&) = delete;
@@ -52,6 +81,9 @@ public:
     // $XDG_DATA_HOME/hoofshot/prefs.sqlite3, else ~/.local/share/hoofshot/prefs.sqlite3, else
     // prefs.sqlite3 in the working folder.
     static std::filesystem::path default_path();
+    // Why `file` can never hold a store (the path is empty, or names a folder, a device, ...),
+    // as one line naming it; nothing when it can (it may still fail to open).
+    static std::optional<std::string> refusal(const std::filesystem::path& file);
 
     std::int32_t get_int(std::string_view key, std::int32_t fallback = 0) const override;
     void set_int(std::string_view key, std::int32_t value) override;
@@ -61,7 +93,10 @@ public:
 
     // Every entry, by key.
     std::vector<Entry> entries() const;
-    // False when the store could not get a file and lives in memory only.
+    // The store's file (a link resolved).
+    const std::filesystem::path& path() const { return file_; }
+    const Status& persistence() const { return status_; }
+    // False when the store has no file to write and lives in memory only.
     bool persistent() const { return db_ != nullptr; }
 
 private:
@@ -79,10 +114,13 @@ private:
     };
     using Values = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
     class Checkpointer;
+    enum class Finding { usable, damaged, locked, unavailable };
 
-    // Opens and checks file_; on failure `problem` says why and `loaded` keeps any rows read.
-    bool open(std::string& problem, Values& loaded);
-    bool load(Values& loaded, std::string& problem);
+    bool take_lock(std::string& problem, bool& busy);
+    Finding open(Values& loaded, std::vector<std::string>& skipped, std::string& problem);
+    bool load(sqlite3* db, Values& loaded, std::vector<std::string>& skipped, std::string& problem) const;
+    void read_only_load(bool locked, Values& loaded, std::vector<std::string>& skipped) const;
+    void report_skipped(const std::vector<std::string>& skipped) const;
     bool prepare(std::string& problem);
     void start_checkpointer();
     void close_db(bool keep_wal);
@@ -91,15 +129,18 @@ private:
     bool write_unsaved();
     bool step(sqlite3_stmt* statement);
     void note_write(bool ok);
+    void set_status(Persistence state, bool error, std::string message);
     void report(bool error, const std::string& line) const;
 
     std::filesystem::path file_;
     platform::Log* log_;
+    Status status_{Persistence::memory_only, {}};
     Values values_;
     // Keys whose last write failed; they go out with the next write.
     std::set<std::string, std::less<>> unsaved_;
     bool failing_ = false;
     std::string write_error_;
+    int lock_fd_ = -1;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* begin_ = nullptr;

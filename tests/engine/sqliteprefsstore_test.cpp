@@ -1,31 +1,47 @@
 #include "engine/sqliteprefsstore.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <variant>
 #include <vector>
 
+#include "app/launcher.h"
+#include "engine/json.h"
+#include "support/gamerun.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using engine::SqlitePrefsStore;
+using Persistence = SqlitePrefsStore::Persistence;
 using testing::HasSubstr;
 
 class RecordingLog final : public platform::Log {
@@ -54,12 +70,97 @@ void run_sql(const fs::path& file, const char* sql) {
     sqlite3_close(db);
 }
 
+// SQLite's own full integrity check of `file`.
+std::string integrity(const fs::path& file) {
+    sqlite3* db = nullptr;
+    std::string result = "cannot open";
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* q = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &q, nullptr) == SQLITE_OK &&
+            sqlite3_step(q) == SQLITE_ROW)
+            result = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+        sqlite3_finalize(q);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
 void make_store(const fs::path& file, int entries) {
     SqlitePrefsStore store(file);
     for (int i = 0; i < entries; ++i)
         store.set_string("key" + std::to_string(i), std::string(500, static_cast<char>('a' + i % 26)));
     store.set_int("totalcoins", 1234);
 }
+
+// The player that tests run as when permission bits must count (they do not stop root).
+constexpr uid_t kPlayer = 65534;
+
+// Runs `body` in a child process, where it may mount a file system of its own or, with
+// `as_player`, give up root's rights, and fails the test if a check in it failed; the child's
+// failures print as usual.
+void in_child(bool as_player, const std::function<void()>& body) {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (as_player && geteuid() == 0 && (setgid(kPlayer) != 0 || setuid(kPlayer) != 0))
+            ADD_FAILURE() << "cannot give up root: " << std::strerror(errno);
+        else
+            body();
+        std::fflush(nullptr);
+        _exit(testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the child's checks failed, status " << status;
+}
+
+// The files in `folder` become the player's of in_child (when the tests run as root).
+void give_to_player(const fs::path& folder) {
+    if (geteuid() != 0) return;
+    for (const auto& e : fs::directory_iterator(folder))
+        ASSERT_EQ(chown(e.path().c_str(), kPlayer, kPlayer), 0);
+}
+
+// A disk that fills up, for a child process: a small tmpfs mounted over `folder` in a mount
+// namespace of the child's own where root may mount one, else the file size limit (SIGXFSZ
+// ignored), under which every write past the first byte fails as on a full disk.
+class FullDisk {
+public:
+    explicit FullDisk(const fs::path& folder) : filler_(folder / "filler") {
+        fs::create_directories(folder);
+        mounted_ = unshare(CLONE_NEWNS) == 0 &&
+                   mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                   mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=2m") == 0;
+        std::printf("full disk: %s\n", mounted_ ? "a 2 MiB tmpfs" : "the file size limit");
+    }
+    void fill() {
+        if (mounted_) {
+            std::ofstream out(filler_, std::ios::binary);
+            const std::string chunk(4096, 'f');
+            while (out.write(chunk.data(), chunk.size()) && out.flush()) {
+            }
+            return;
+        }
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = 1;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    void free() {
+        if (mounted_)
+            fs::remove(filler_);
+        else
+            setrlimit(RLIMIT_FSIZE, &saved_);
+    }
+
+private:
+    fs::path filler_;
+    bool mounted_ = false;
+    rlimit saved_{};
+};
 
 class SqlitePrefsStoreTest : public testing::Test {
 protected:
@@ -78,12 +179,12 @@ protected:
         fs::remove_all(dir, ec);
     }
 
-    // The one file or folder that a bad store was moved to.
-    std::optional<fs::path> aside() const {
+    // The one file or folder that a store was set aside as ("<file>.bad-..." or ".reset-...").
+    std::optional<fs::path> aside(const char* tag = ".bad-") const {
         std::optional<fs::path> found;
         for (const auto& e : fs::directory_iterator(file.parent_path())) {
             const std::string name = e.path().filename().string();
-            if (name.find(".bad-") == std::string::npos || name.ends_with("-wal") || name.ends_with("-shm"))
+            if (name.find(tag) == std::string::npos || name.ends_with("-wal") || name.ends_with("-shm"))
                 continue;
             EXPECT_FALSE(found) << "two asides: " << *found << " and " << e.path();
             found = e.path();
@@ -169,43 +270,78 @@ TEST_F(SqlitePrefsStoreTest, OtherTypeReadsAsAbsentAndASetReplacesTheType) {
     EXPECT_EQ(store.entries().size(), 2u);
 }
 
-TEST_F(SqlitePrefsStoreTest, KillingTheProcessRightAfterASetLosesNothing) {
-    constexpr int kRounds = 3, kKeys = 200;
-    for (int round = 0; round < kRounds; ++round) {
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
+// Write-heavy runs on one store, each killed at a random moment (opening the store included):
+// every coin and key that a set had returned for is there, and the file stays whole. The kill
+// also shows that the store's lock dies with its holder.
+TEST_F(SqlitePrefsStoreTest, KillsAtRandomMomentsLoseNothing) {
+    constexpr int kKills = 60;
+    enum Record : std::int32_t { kStarted, kCoin, kRoundKey, kNotSaving };
+    struct Message {
+        std::int32_t what, value;
+    };
+    std::mt19937 random(20261223);
+    std::int32_t acked_coins = 0;
+    std::vector<int> acked_rounds;
+    for (int round = 0; round < kKills; ++round) {
+        int pipe_fds[2];
+        ASSERT_EQ(pipe(pipe_fds), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            close(ready[0]);
+            close(pipe_fds[0]);
+            auto say = [&](Record what, std::int32_t value) {
+                const Message m{what, value};
+                if (write(pipe_fds[1], &m, sizeof m) != sizeof m) _exit(2);
+            };
             SqlitePrefsStore store(file);
-            for (int i = 0; i < kKeys; ++i)
-                store.set_int("r" + std::to_string(round) + "k" + std::to_string(i), i * 7);
-            store.set_string("r" + std::to_string(round) + "last", "written");
-            const char byte = 1;
-            if (write(ready[1], &byte, 1) != 1) _exit(2);
-            // Writing on, so that the kill lands in a commit or a checkpoint.
-            for (int i = 0; i < 10'000'000; ++i) store.set_int("churn" + std::to_string(i % 100), i);
-            _exit(0);
+            if (store.persistence().state != Persistence::saving) say(kNotSaving, 0);
+            std::int32_t coins = store.get_int("totalcoins");
+            say(kStarted, coins);
+            store.set_int("round" + std::to_string(round), round);
+            say(kRoundKey, round);
+            for (int i = 0;; ++i) {
+                store.set_int("totalcoins", ++coins);
+                say(kCoin, coins);
+                store.set_string("churn" + std::to_string(i % 64),
+                                 std::string(static_cast<std::size_t>(i % 900), 'c'));
+            }
         }
-        close(ready[1]);
-        char byte = 0;
-        EXPECT_EQ(read(ready[0], &byte, 1), 1);
+        close(pipe_fds[1]);
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution(0, 25'000)(random)));
         kill(child, SIGKILL);
-        close(ready[0]);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
+        Message m{};
+        while (read(pipe_fds[0], &m, sizeof m) == sizeof m) {
+            switch (m.what) {
+                case kNotSaving:
+                    ADD_FAILURE() << "round " << round << " could not save";
+                    break;
+                case kStarted:
+                    // The coin a set was under way for may be there too.
+                    EXPECT_GE(m.value, acked_coins) << "coins lost before round " << round;
+                    EXPECT_LE(m.value, acked_coins + 1) << "round " << round;
+                    acked_coins = m.value;
+                    break;
+                case kCoin:
+                    acked_coins = m.value;
+                    break;
+                case kRoundKey:
+                    acked_rounds.push_back(m.value);
+                    break;
+            }
+        }
+        close(pipe_fds[0]);
     }
+    EXPECT_EQ(integrity(file), "ok");
     SqlitePrefsStore store(file, &log);
     EXPECT_THAT(log.errors, testing::IsEmpty());
-    for (int round = 0; round < kRounds; ++round) {
-        const std::string prefix = "r" + std::to_string(round);
-        EXPECT_EQ(store.get_string(prefix + "last"), "written") << "round " << round;
-        for (int i = 0; i < kKeys; ++i)
-            ASSERT_EQ(store.get_int(prefix + "k" + std::to_string(i), -1), i * 7)
-                << "round " << round << " key " << i;
-    }
+    EXPECT_GE(store.get_int("totalcoins"), acked_coins);
+    EXPECT_LE(store.get_int("totalcoins"), acked_coins + 1);
+    EXPECT_GT(acked_coins, 0) << "the kills all came before a single coin";
+    for (const int round : acked_rounds) EXPECT_EQ(store.get_int("round" + std::to_string(round), -1), round);
 }
 
 // A WAL-sized batch of sets reaches the database file itself while the store is open, and the
@@ -228,54 +364,143 @@ TEST_F(SqlitePrefsStoreTest, CheckpointsInTheBackgroundAndStartsTheWalOver) {
     EXPECT_EQ(store.get_string("k399"), std::string(2000, static_cast<char>('a' + 399 % 26)));
 }
 
-// Lowers the largest file this process may write, which makes SQLite's writes fail as on a
-// full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        old_handler_ = signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        signal(SIGXFSZ, old_handler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    sighandler_t old_handler_;
-};
-
+// The disk fills while the game runs. On a tmpfs the WAL may still have room for a small
+// change, so the first change while full is one far larger than the WAL.
 TEST_F(SqlitePrefsStoreTest, FailedWritesAreKeptInMemoryLoggedOnceAndSavedLater) {
-    {
-        SqlitePrefsStore store(file, &log);
-        store.set_int("coins", 1);
+    in_child(false, [&] {
+        FullDisk disk(dir / "disk");
+        file = dir / "disk" / "prefs.sqlite3";
+        const std::string big(600'000, 'r');
         {
-            FileSizeLimit full(1);
+            SqlitePrefsStore store(file, &log);
+            store.set_int("coins", 1);
+            disk.fill();
+            store.set_string("name", big);
             store.set_int("coins", 2);
-            store.set_string("name", "Rider");
             store.set_int("gems", 3);
             store.set_int("gems", 3);
             EXPECT_EQ(store.get_int("coins"), 2);
-            EXPECT_EQ(store.get_string("name"), "Rider");
+            EXPECT_EQ(store.get_string("name"), big);
+            EXPECT_EQ(store.persistence().state, Persistence::not_saving);
+            ASSERT_EQ(log.errors.size(), 1u);
+            EXPECT_THAT(log.errors[0], HasSubstr(file.string()));
+            disk.free();
+            store.set_int("after", 4);
+            EXPECT_EQ(store.persistence().state, Persistence::saving);
+            ASSERT_EQ(log.infos.size(), 1u);
+            EXPECT_THAT(log.infos[0], HasSubstr("works again"));
         }
-        ASSERT_EQ(log.errors.size(), 1u);
+        SqlitePrefsStore store(file, &log);
+        EXPECT_EQ(store.get_int("coins"), 2);
+        EXPECT_EQ(store.get_string("name"), big);
+        EXPECT_EQ(store.get_int("gems"), 3);
+        EXPECT_EQ(store.get_int("after"), 4);
+        EXPECT_EQ(log.errors.size(), 1u);
+    });
+}
+
+// A store that cannot be opened for saving now is left as it was: it loads what it can, keeps
+// the progress in memory, says so once, and never writes the file, not even once it could.
+// `release` takes the cause away while the store is still open.
+void expect_left_alone(const fs::path& file, RecordingLog& log, bool loads,
+                       const std::function<void()>& release) {
+    {
+        SqlitePrefsStore store(file, &log);
+        EXPECT_EQ(store.persistence().state, Persistence::memory_only);
+        EXPECT_FALSE(store.persistent());
+        EXPECT_EQ(store.get_int("totalcoins", -1), loads ? 1234 : -1) << testing::PrintToString(log.errors);
+        EXPECT_EQ(store.has_key("key2"), loads);
+        ASSERT_EQ(log.errors.size(), 1u) << testing::PrintToString(log.errors);
         EXPECT_THAT(log.errors[0], HasSubstr(file.string()));
-        store.set_int("after", 4);
-        ASSERT_EQ(log.infos.size(), 1u);
-        EXPECT_THAT(log.infos[0], HasSubstr("works again"));
+        EXPECT_THAT(log.errors[0], HasSubstr("left as it is"));
+        EXPECT_THAT(log.errors[0], HasSubstr("memory only"));
+        EXPECT_THAT(store.persistence().message, HasSubstr(file.string()));
+        release();
+        store.set_int("totalcoins", 0);
+        store.set_string("written", "by the copy in memory");
     }
+    for (const auto& e : fs::directory_iterator(file.parent_path()))
+        EXPECT_THAT(e.path().filename().string(), testing::Not(HasSubstr(".bad-")));
+}
+
+void expect_intact(const fs::path& file) {
+    RecordingLog log;
     SqlitePrefsStore store(file, &log);
-    EXPECT_EQ(store.get_int("coins"), 2);
-    EXPECT_EQ(store.get_string("name"), "Rider");
-    EXPECT_EQ(store.get_int("gems"), 3);
-    EXPECT_EQ(store.get_int("after"), 4);
-    EXPECT_EQ(log.errors.size(), 1u);
+    EXPECT_EQ(store.persistence().state, Persistence::saving) << store.persistence().message;
+    EXPECT_EQ(store.get_int("totalcoins"), 1234);
+    EXPECT_EQ(store.get_string("key2"), std::string(500, 'c'));
+    EXPECT_FALSE(store.has_key("written"));
+    EXPECT_THAT(log.errors, testing::IsEmpty());
+}
+
+TEST_F(SqlitePrefsStoreTest, AFullDiskAtStartLeavesTheStoreWhereItIs) {
+    in_child(false, [&] {
+        FullDisk disk(dir / "disk");
+        file = dir / "disk" / "saves" / "prefs.sqlite3";
+        make_store(file, 3);
+        disk.fill();
+        expect_left_alone(file, log, true, [] {});
+        disk.free();
+        expect_intact(file);
+    });
+}
+
+// Another program holds SQLite's lock on the store while the game starts: with an exclusive
+// lock nothing can be read, with a write lock everything can.
+TEST_F(SqlitePrefsStoreTest, AStoreLockedByAnotherProgramIsLeftWhereItIs) {
+    const std::pair<const char*, bool> locks[] = {
+        {"PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE prefs SET int_value = 1234 WHERE key = "
+         "'totalcoins';",
+         false},
+        {"BEGIN IMMEDIATE; UPDATE prefs SET int_value = 1234 WHERE key = 'totalcoins';", true},
+    };
+    for (const auto& [sql, readable] : locks) {
+        SCOPED_TRACE(sql);
+        fs::remove_all(file.parent_path());
+        log = {};
+        make_store(file, 3);
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+        expect_left_alone(file, log, readable, [&] {
+            EXPECT_THAT(log.errors[0], HasSubstr("locked"));
+            sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+        });
+        expect_intact(file);
+    }
+}
+
+// Permission bits, which root ignores: the checks run as a player.
+TEST_F(SqlitePrefsStoreTest, AStoreThatCannotBeWrittenIsLeftWhereItIs) {
+    struct Case {
+        const char* name;
+        fs::perms file_perms, folder_perms;
+        bool player_owns_file;  // a read-only folder with a store the player may write
+        bool loads;
+    };
+    const Case cases[] = {
+        {"read-only file", fs::perms(0444), fs::perms(0777), false, true},
+        {"unreadable file", fs::perms(0000), fs::perms(0777), false, false},
+        {"read-only folder, WAL store", fs::perms(0644), fs::perms(0555), true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::permissions(dir, fs::perms(0755));
+        if (fs::exists(file.parent_path())) fs::permissions(file.parent_path(), fs::perms(0777));
+        fs::remove_all(file.parent_path());
+        make_store(file, 3);
+        ASSERT_FALSE(fs::exists(file.string() + "-wal"));
+        if (c.player_owns_file) give_to_player(file.parent_path());
+        fs::permissions(file, c.file_perms);
+        fs::permissions(file.parent_path(), c.folder_perms);
+        const std::string before = read_bytes(file);
+        in_child(true, [&] { expect_left_alone(file, log, c.loads, [] {}); });
+        EXPECT_TRUE(read_bytes(file) == before) << "the file has other bytes";
+        fs::permissions(file.parent_path(), fs::perms(0777));
+        fs::permissions(file, fs::perms(0644));
+        expect_intact(file);
+    }
 }
 
 TEST_F(SqlitePrefsStoreTest, APathThatCannotBeCreatedGivesAStoreInMemory) {
@@ -293,24 +518,211 @@ TEST_F(SqlitePrefsStoreTest, APathThatCannotBeCreatedGivesAStoreInMemory) {
     EXPECT_EQ(read_bytes(dir / "afile"), "not a folder");
 }
 
-TEST_F(SqlitePrefsStoreTest, ABadFileThatCannotBeMovedIsLeftAloneAndTheStoreLivesInMemory) {
-    if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
-    write_bytes(file, "not a store");
-    fs::permissions(file.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+TEST_F(SqlitePrefsStoreTest, ASecondCopyOfTheGameIsRefusedAndTheFirstGoesOn) {
+    {
+        SqlitePrefsStore first(file, &log);
+        first.set_int("totalcoins", 5);
+        {
+            RecordingLog second_log;
+            SqlitePrefsStore second(file, &second_log);
+            EXPECT_EQ(second.persistence().state, Persistence::in_use);
+            EXPECT_FALSE(second.has_key("totalcoins"));
+            ASSERT_EQ(second_log.errors.size(), 1u);
+            EXPECT_THAT(second_log.errors[0], HasSubstr(file.string()));
+            EXPECT_THAT(second_log.errors[0],
+                        HasSubstr("another copy of the game (process " + std::to_string(getpid()) + ")"));
+            second.set_int("totalcoins", 0);
+        }
+        first.set_int("totalgems", 2);
+        EXPECT_EQ(first.persistence().state, Persistence::saving);
+    }
     SqlitePrefsStore store(file, &log);
-    EXPECT_FALSE(store.persistent());
+    EXPECT_EQ(store.get_int("totalcoins"), 5);
+    EXPECT_EQ(store.get_int("totalgems"), 2);
+    EXPECT_THAT(log.errors, testing::IsEmpty());
+}
+
+// Copies of the game started at the same instant on a path with no store yet: each either owns
+// the new store or is refused, and the store holds what each owner wrote.
+TEST_F(SqlitePrefsStoreTest, CopiesStartingTogetherOnANewPathNeverGoWrong) {
+    constexpr int kRounds = 25, kCopies = 4;
+    enum Exit { kSaved = 0, kRefused = 3, kWrong = 4 };
+    int owners = 0, refused = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const fs::path store_file = dir / ("round" + std::to_string(round)) / "prefs.sqlite3";
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        std::vector<pid_t> children;
+        for (int copy = 0; copy < kCopies; ++copy) {
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                close(go[1]);
+                char byte;
+                if (read(go[0], &byte, 1) != 0) _exit(kWrong);
+                RecordingLog own;
+                SqlitePrefsStore store(store_file, &own);
+                const auto state = store.persistence().state;
+                if (state == Persistence::in_use && own.errors.size() == 1) _exit(kRefused);
+                if (state != Persistence::saving || !own.errors.empty()) _exit(kWrong);
+                store.set_int("copy" + std::to_string(copy), copy);
+                _exit(store.persistence().state == Persistence::saving ? kSaved : kWrong);
+            }
+            children.push_back(child);
+        }
+        close(go[0]);
+        close(go[1]);
+        std::vector<int> saved;
+        for (int copy = 0; copy < kCopies; ++copy) {
+            int status = 0;
+            ASSERT_EQ(waitpid(children[copy], &status, 0), children[copy]);
+            ASSERT_TRUE(WIFEXITED(status)) << "round " << round << " copy " << copy << " status " << status;
+            ASSERT_NE(WEXITSTATUS(status), kWrong) << "round " << round << " copy " << copy;
+            if (WEXITSTATUS(status) == kSaved) saved.push_back(copy);
+        }
+        ASSERT_FALSE(saved.empty()) << "round " << round;
+        owners += static_cast<int>(saved.size());
+        refused += kCopies - static_cast<int>(saved.size());
+        for (const auto& e : fs::directory_iterator(store_file.parent_path()))
+            EXPECT_THAT(e.path().filename().string(), testing::Not(HasSubstr(".bad-")));
+        SqlitePrefsStore store(store_file, &log);
+        EXPECT_EQ(store.entries().size(), saved.size()) << "round " << round;
+        for (const int copy : saved) EXPECT_EQ(store.get_int("copy" + std::to_string(copy), -1), copy);
+    }
+    EXPECT_THAT(log.errors, testing::IsEmpty());
+    std::printf("%d copies owned a store, %d were refused\n", owners, refused);
+}
+
+TEST_F(SqlitePrefsStoreTest, StartingAfreshSetsTheOldStoreAsideWithTheTime) {
+    make_store(file, 3);
+    {
+        SqlitePrefsStore fresh(file, &log, SqlitePrefsStore::Start::afresh);
+        EXPECT_EQ(fresh.persistence().state, Persistence::saving);
+        EXPECT_TRUE(fresh.entries().empty());
+        fresh.set_int("totalcoins", 1);
+    }
+    const auto old = aside(".reset-");
+    ASSERT_TRUE(old);
+    EXPECT_THAT(old->filename().string(),
+                testing::MatchesRegex(R"(prefs\.sqlite3\.reset-[0-9]{8}T[0-9]{6})"));
+    ASSERT_EQ(log.infos.size(), 1u);
+    EXPECT_THAT(log.infos[0], HasSubstr(old->string()));
+    EXPECT_EQ(SqlitePrefsStore(*old).get_int("totalcoins"), 1234);
+    EXPECT_EQ(SqlitePrefsStore(file).get_int("totalcoins"), 1);
+
+    // Not under another copy's feet.
+    SqlitePrefsStore running(file);
+    SqlitePrefsStore refused(file, &log, SqlitePrefsStore::Start::afresh);
+    EXPECT_EQ(refused.persistence().state, Persistence::in_use);
+    EXPECT_EQ(running.get_int("totalcoins"), 1);
+    EXPECT_TRUE(fs::exists(file));
+}
+
+struct NotAStore {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    const char* said;
+    bool needs_root = false;
+};
+
+void PrintTo(const NotAStore& n, std::ostream* out) {
+    *out << n.name;
+}
+
+class NotAStoreTest : public SqlitePrefsStoreTest, public testing::WithParamInterface<NotAStore> {};
+
+// Nothing at the path is moved, changed or created: no aside, no lock file.
+TEST_P(NotAStoreTest, IsRefusedAndLeftUntouched) {
+    const NotAStore& n = GetParam();
+    if (n.needs_root && geteuid() != 0) GTEST_SKIP() << "only root makes a device";
+    fs::create_directories(file.parent_path());
+    n.make(file);
+    auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(dir))
+            names.push_back(e.path().string() + " " +
+                            std::to_string(static_cast<int>(e.symlink_status().type())));
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const auto before = listing();
+    {
+        SqlitePrefsStore store(file, &log);
+        EXPECT_EQ(store.persistence().state, Persistence::not_a_store);
+        EXPECT_FALSE(store.persistent());
+        ASSERT_EQ(log.errors.size(), 1u);
+        EXPECT_THAT(log.errors[0],
+                    HasSubstr(file.string() + " is " + n.said + ", not a saved-progress file"));
+        EXPECT_THAT(log.errors[0], HasSubstr("memory only"));
+        EXPECT_EQ(SqlitePrefsStore::refusal(file),
+                  store.persistence().message.substr(0, store.persistence().message.find(';')));
+        store.set_int("totalcoins", 3);
+        EXPECT_EQ(store.get_int("totalcoins"), 3);
+    }
+    EXPECT_EQ(listing(), before);
+}
+
+void make_socket(const fs::path& p) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(p.string().size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, p.c_str());
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+    close(fd);
+}
+
+const NotAStore kNotStores[] = {
+    {"Folder", [](const fs::path& f) { write_bytes(f / "inside", "a file in the folder"); }, "a folder"},
+    {"LinkToFolder",
+     [](const fs::path& f) {
+         write_bytes(f.parent_path() / "real" / "inside", "a file in the folder");
+         fs::create_directory_symlink(f.parent_path() / "real", f);
+     },
+     "a link to a folder"},
+    {"Fifo", [](const fs::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0644), 0); }, "a FIFO"},
+    {"Socket", [](const fs::path& f) { make_socket(f); }, "a socket"},
+    {"LinkToNullDevice", [](const fs::path& f) { fs::create_symlink("/dev/null", f); }, "a link to a device"},
+    {"LinkToNothing", [](const fs::path& f) { fs::create_symlink(f.parent_path() / "gone", f); },
+     "a link to nothing"},
+    {"Device", [](const fs::path& f) { ASSERT_EQ(mknod(f.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0); },
+     "a device", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Prefs, NotAStoreTest, testing::ValuesIn(kNotStores),
+                         [](const testing::TestParamInfo<NotAStore>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(SqlitePrefsStoreTest, AnEmptyPathIsRefused) {
+    SqlitePrefsStore store("", &log);
+    EXPECT_EQ(store.persistence().state, Persistence::not_a_store);
     ASSERT_EQ(log.errors.size(), 1u);
-    EXPECT_THAT(log.errors[0], HasSubstr("could not be moved aside"));
-    store.set_int("coins", 3);
-    EXPECT_EQ(store.get_int("coins"), 3);
+    EXPECT_THAT(log.errors[0], HasSubstr("the saved-progress path is empty"));
+}
+
+// The lock can be taken but the folder is read-only: the damaged file stays as it is.
+TEST_F(SqlitePrefsStoreTest, ABadFileThatCannotBeMovedIsLeftAloneAndTheStoreLivesInMemory) {
+    write_bytes(file, "not a store");
+    write_bytes(file.string() + ".lock", "");
+    give_to_player(file.parent_path());
+    fs::permissions(file.parent_path(), fs::perms(0555));
+    in_child(true, [&] {
+        SqlitePrefsStore store(file, &log);
+        EXPECT_EQ(store.persistence().state, Persistence::memory_only);
+        ASSERT_EQ(log.errors.size(), 1u);
+        EXPECT_THAT(log.errors[0], HasSubstr("could not be moved aside"));
+        store.set_int("coins", 3);
+        EXPECT_EQ(store.get_int("coins"), 3);
+    });
     EXPECT_EQ(read_bytes(file), "not a store");
 }
 
 struct BadFile {
     const char* name;
     std::function<void(const fs::path&)> make;
-    std::optional<fs::perms> perms = std::nullopt;  // root reads and writes through these
-    bool readable = false;                          // its entries are carried over to the fresh store
+    bool readable = false;  // its entries are carried over to the fresh store
 };
 
 void PrintTo(const BadFile& bad, std::ostream* out) {
@@ -323,14 +735,11 @@ class BadFileTest : public SqlitePrefsStoreTest, public testing::WithParamInterf
 // store that survives reopening takes its place.
 TEST_P(BadFileTest, IsKeptAsideAndReplacedByAFreshStore) {
     const BadFile& bad = GetParam();
-    if (bad.perms && geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
     bad.make(file);
-    const bool folder = fs::is_directory(file);
-    const std::string original = folder ? std::string() : read_bytes(file);
-    if (bad.perms) fs::permissions(file, *bad.perms);
+    const std::string original = read_bytes(file);
     {
         SqlitePrefsStore store(file, &log);
-        EXPECT_TRUE(store.persistent());
+        EXPECT_EQ(store.persistence().state, Persistence::saving);
         EXPECT_EQ(store.has_key("totalcoins"), bad.readable);
         store.set_int("after", 1);
     }
@@ -340,12 +749,7 @@ TEST_P(BadFileTest, IsKeptAsideAndReplacedByAFreshStore) {
     ASSERT_EQ(log.errors.size(), 1u);
     EXPECT_THAT(log.errors[0], HasSubstr(file.string()));
     EXPECT_THAT(log.errors[0], HasSubstr(kept->string()));
-    if (folder) {
-        EXPECT_EQ(read_bytes(*kept / "inside"), "a file in the folder");
-    } else {
-        fs::permissions(*kept, fs::perms::owner_read, fs::perm_options::add);
-        EXPECT_TRUE(read_bytes(*kept) == original) << "the kept file has other bytes";
-    }
+    EXPECT_TRUE(read_bytes(*kept) == original) << "the kept file has other bytes";
 
     SqlitePrefsStore reopened(file, &log);
     EXPECT_EQ(log.errors.size(), 1u) << "the fresh store opens cleanly";
@@ -376,7 +780,8 @@ const BadFile kBadFiles[] = {
          const std::uint32_t past_end = static_cast<std::uint32_t>(bytes.size() / 4096 + 50);
          for (int i = 0; i < 4; ++i) bytes[32 + i] = static_cast<char>(past_end >> (24 - 8 * i));
          write_bytes(f, bytes);
-     }},
+     },
+     true},
     {"ForeignDatabase",
      [](const fs::path& f) {
          run_sql(f,
@@ -389,30 +794,188 @@ const BadFile kBadFiles[] = {
                  "CREATE TABLE prefs(key TEXT PRIMARY KEY, value);"
                  "INSERT INTO prefs VALUES('totalcoins', 1234);");
      }},
+    // Every save would add a row: the latest of each key is what is carried over.
+    {"NoPrimaryKey",
+     [](const fs::path& f) {
+         run_sql(f,
+                 "PRAGMA application_id = 1215262566; PRAGMA user_version = 1;"
+                 "CREATE TABLE prefs(key TEXT NOT NULL, kind INTEGER NOT NULL, int_value INTEGER, text_value "
+                 "TEXT);"
+                 "INSERT INTO prefs VALUES('totalcoins', 0, 5, NULL), ('totalcoins', 0, 1234, NULL);");
+     },
+     true},
+    {"KeyNotText",
+     [](const fs::path& f) {
+         run_sql(f,
+                 "PRAGMA application_id = 1215262566; PRAGMA user_version = 1;"
+                 "CREATE TABLE prefs(key BLOB PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, int_value INTEGER,"
+                 " text_value TEXT) WITHOUT ROWID; INSERT INTO prefs VALUES('totalcoins', 0, 1234, NULL);");
+     },
+     true},
+    {"PrefsIsAView",
+     [](const fs::path& f) {
+         run_sql(f,
+                 "PRAGMA application_id = 1215262566; PRAGMA user_version = 1;"
+                 "CREATE VIEW prefs AS SELECT 'totalcoins' AS key, 0 AS kind, 1234 AS int_value, NULL AS "
+                 "text_value;");
+     },
+     true},
     {"NewerFormat",
      [](const fs::path& f) {
          make_store(f, 3);
          run_sql(f, "PRAGMA user_version = 2;");
      }},
-    {"MalformedEntry",
-     [](const fs::path& f) {
-         make_store(f, 3);
-         run_sql(f, "UPDATE prefs SET kind = 0, int_value = 'text' WHERE key = 'key1';");
-     }},
-    {"OutOfRangeInt",
-     [](const fs::path& f) {
-         make_store(f, 3);
-         run_sql(f, "UPDATE prefs SET kind = 0, int_value = 4294967296 WHERE key = 'key1';");
-     }},
-    {"Folder", [](const fs::path& f) { write_bytes(f / "inside", "a file in the folder"); }},
-    {"NoReadPermission", [](const fs::path& f) { make_store(f, 3); }, fs::perms::none},
-    {"ReadOnlyStore", [](const fs::path& f) { make_store(f, 3); }, fs::perms::owner_read, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Prefs, BadFileTest, testing::ValuesIn(kBadFiles),
                          [](const testing::TestParamInfo<BadFile>& info) {
                              return std::string(info.param.name);
                          });
+
+// Each malformed row is skipped with a line of its own, every good one is carried over to the
+// fresh store, and the original is kept as it was.
+TEST_F(SqlitePrefsStoreTest, MalformedEntriesAreSkippedAndTheGoodOnesKept) {
+    make_store(file, 3);
+    run_sql(file,
+            "INSERT INTO prefs VALUES"
+            " ('text_for_int', 0, 'seven', NULL), ('null_int', 0, NULL, NULL), ('float', 0, 1.5, NULL),"
+            " ('unknown_kind', 9, 1, NULL), ('kind_as_text', 'int', 1, NULL), ('null_text', 1, NULL, NULL),"
+            " ('blob_text', 1, NULL, x'00ff'), ('too_big', 0, 4294967296, NULL), (x'6b6579', 0, 1, NULL),"
+            " ('good_text', 1, NULL, 'kept');");
+    const std::string original = read_bytes(file);
+    {
+        SqlitePrefsStore store(file, &log);
+        EXPECT_EQ(store.persistence().state, Persistence::saving);
+        EXPECT_EQ(store.get_int("totalcoins"), 1234);
+        EXPECT_EQ(store.get_string("good_text"), "kept");
+        EXPECT_EQ(store.get_string("key2"), std::string(500, 'c'));
+        EXPECT_EQ(store.entries().size(), 5u);
+    }
+    const std::vector<std::string> bad = {"text_for_int", "null_int",  "float",     "unknown_kind",
+                                          "kind_as_text", "null_text", "blob_text", "too_big"};
+    ASSERT_EQ(log.errors.size(), bad.size() + 2) << testing::PrintToString(log.errors);
+    for (const auto& key : bad)
+        EXPECT_THAT(log.errors, testing::Contains(HasSubstr("skipped the malformed entry \"" + key + "\"")));
+    EXPECT_THAT(log.errors,
+                testing::Contains(HasSubstr("skipped the malformed entry a key that is not text")));
+    EXPECT_THAT(log.errors.back(), HasSubstr("with the 5 entries that could still be read"));
+    const auto kept = aside();
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(read_bytes(*kept) == original);
+    SqlitePrefsStore reopened(file, &log);
+    EXPECT_EQ(reopened.get_int("totalcoins"), 1234);
+    EXPECT_EQ(reopened.entries().size(), 5u);
+    EXPECT_EQ(log.errors.size(), bad.size() + 2);
+}
+
+// The stored text stays as it was; only the dump, which must be JSON, shows U+FFFD for each
+// byte that is not part of well-formed UTF-8.
+TEST_F(SqlitePrefsStoreTest, TextThatIsNotUtf8ShowsAsReplacementsInTheDumpOnly) {
+    const std::string r = "\xEF\xBF\xBD";
+    const std::pair<std::string, std::string> cases[] = {
+        {"h\xC3\xA4st \xF0\x9F\x90\x8E", "h\xC3\xA4st \xF0\x9F\x90\x8E"},
+        {"a\xFF"
+         "b",
+         "a" + r + "b"},
+        {"\x80", r},
+        {"\xC0\xAF", r + r},                  // overlong '/'
+        {"\xE0\x80\xAF", r + r + r},          // overlong
+        {"\xED\xA0\x80", r + r + r},          // a surrogate
+        {"\xF4\x90\x80\x80", r + r + r + r},  // past U+10FFFF
+        {"\xE2\x82", r + r},                  // cut short
+        {"\xE2\x82\xAC\xE2", "\xE2\x82\xAC" + r},
+    };
+    for (const auto& [text, shown] : cases) {
+        engine::JsonWriter j;
+        j.begin_object().field(text, text).end_object();
+        EXPECT_EQ(j.str(), "{\"" + shown + "\":\"" + shown + "\"}") << testing::PrintToString(text);
+    }
+
+    const std::string stored = "Rider \xFF\xC3";
+    {
+        SqlitePrefsStore store(file);
+        store.set_string("name", stored);
+        store.set_int("bad\xFEkey", 1);
+    }
+    auto run = testing_support::run_game(file, {"--seconds", "0", "--dump-at", "0"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.at(0)["prefs"]["name"], "Rider " + r + r);
+    EXPECT_EQ(run.at(0)["prefs"]["bad" + r + "key"], 1);
+    EXPECT_EQ(SqlitePrefsStore(file).get_string("name"), stored);
+}
+
+// What the command line makes of the saved-progress path.
+TEST_F(SqlitePrefsStoreTest, TheCommandLineRefusesWhatCannotBeAStore) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::function<void()> make;
+        const char* said;
+    };
+    const fs::path folder = dir / "saves";
+    const Case cases[] = {
+        {"empty", {"--prefs", ""}, [] {}, "--prefs: the saved-progress path is empty"},
+        {"folder",
+         {"--prefs", folder.string()},
+         [&] { write_bytes(folder / "inside", "kept"); },
+         "is a folder"},
+        {"null device",
+         {"--prefs", (dir / "null").string()},
+         [&] { fs::create_symlink("/dev/null", dir / "null"); },
+         "is a link to a device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        auto run = testing_support::run_game(file, c.args);
+        EXPECT_EQ(run.exit_code, 2);
+        EXPECT_THAT(run.err, HasSubstr(c.said));
+        EXPECT_TRUE(run.dumps.empty());
+    }
+    EXPECT_EQ(read_bytes(folder / "inside"), "kept");
+    EXPECT_TRUE(fs::is_symlink(dir / "null"));
+    EXPECT_FALSE(fs::exists(dir / "hoofshot.log")) << "nothing is written beside a refused path";
+}
+
+TEST_F(SqlitePrefsStoreTest, TheCommandLineRefusesAStoreInUse) {
+    SqlitePrefsStore running(file);
+    running.set_int("totalcoins", 7);
+    auto run = testing_support::run_game(file, {"--seconds", "1"});
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_THAT(run.err, HasSubstr(file.string() + " is in use by another copy of the game"));
+    EXPECT_EQ(running.get_int("totalcoins"), 7);
+}
+
+TEST_F(SqlitePrefsStoreTest, TheCommandLineResetsWithoutAsking) {
+    make_store(file, 3);
+    auto run = testing_support::run_game(file, {"--reset", "--seconds", "0", "--dump-at", "0"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_FALSE(run.at(0)["prefs"].contains("totalcoins"));
+    const auto old = aside(".reset-");
+    ASSERT_TRUE(old);
+    EXPECT_EQ(SqlitePrefsStore(*old).get_int("totalcoins"), 1234);
+}
+
+// The default path names a folder: the game plays in memory and says so once.
+TEST_F(SqlitePrefsStoreTest, ADefaultPathThatIsNoStorePlaysInMemory) {
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    const std::optional<std::string> xdg = saved ? std::optional<std::string>(saved) : std::nullopt;
+    setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    write_bytes(dir / "hoofshot" / "prefs.sqlite3" / "inside", "kept");
+    const char* argv[] = {"hoofshot", "--headless", "--seconds", "0.5"};
+    std::ostringstream out, err;
+    const int code = app::run(4, argv, out, err, {});
+    if (xdg)
+        setenv("XDG_DATA_HOME", xdg->c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(code, 0) << err.str();
+    const std::string text = err.str();
+    const auto said = text.find("progress is kept in memory only");
+    ASSERT_NE(said, std::string::npos) << text;
+    EXPECT_EQ(text.find("progress is kept in memory only", said + 1), std::string::npos) << "said once";
+    EXPECT_EQ(read_bytes(dir / "hoofshot" / "prefs.sqlite3" / "inside"), "kept");
+}
 
 TEST(SqlitePrefsStoreDefaultPath, FollowsXdgThenHome) {
     struct Case {
