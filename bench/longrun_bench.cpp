@@ -1,12 +1,15 @@
 // A frame of a long run of "Town" with the autopilot riding: the cost of the game's logic plus
 // physics at minute 1 and at minute 30 of game time. A long run leaves clones behind (coins
-// nobody took, enemies not yet removed); the second figure should stay close to the first.
+// nobody took, some 3,000 by minute 30); they cost nothing while the magnet is off, so the
+// second figure should stay within 1.5 times the first. The third holds the magnet on at
+// minute 30: the worst case, every coin left behind measuring its distance to the rider.
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <memory>
 
+#include "actors/coinrotate.h"
 #include "app/autopilot.h"
 #include "app/launcher.h"
 #include "engine/facilities.h"
@@ -50,16 +53,25 @@ struct LongRun {
 void BM_TownFrameAtMinute(benchmark::State& state) {
     LongRun run;
     run.ride_to(static_cast<double>(state.range(0)) * 60);
+    const bool magnet = state.range(1) != 0;
     std::size_t objects = run.world->objects().size();
     for (auto _ : state) {
         state.PauseTiming();
         run.pilot->before_frame(static_cast<double>(run.frame++) / 60);
+        if (magnet) coinrotate::magnet = true;
         state.ResumeTiming();
         run.world->frame(1.0 / 60);
     }
+    coinrotate::magnet = false;
     state.counters["objects"] = static_cast<double>(objects);
     state.counters["score"] = static_cast<double>(run.world->prefs().get_int("heighestscore"));
 }
-BENCHMARK(BM_TownFrameAtMinute)->Arg(1)->Arg(30)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(BM_TownFrameAtMinute)
+    ->ArgNames({"minute", "magnet"})
+    ->Args({1, 0})
+    ->Args({30, 0})
+    ->Args({30, 1})
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(3000);
 
 }  // namespace

@@ -16,6 +16,12 @@ void Behaviour::set_enabled(bool enabled) {
     object().world().behaviour_enabled_changed(*this);
 }
 
+void Behaviour::resume_frame_calls() {
+    if (wants_frame_) return;
+    wants_frame_ = true;
+    if (started_ && !in_frame_list_) object().world().resume_frame_calls(*this);
+}
+
 bool Behaviour::is_active_and_enabled() const {
     return enabled_ && object().active_in_hierarchy();
 }

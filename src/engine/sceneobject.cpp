@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "engine/world.h"
 #include "platform/scene.h"
@@ -72,8 +73,33 @@ void SceneObject::set_local_position(Vec3 p) {
     transform_changed();
 }
 
+Quat SceneObject::local_rotation() const {
+    return spinning() ? local_rotation_ * spin_turn() : local_rotation_;
+}
+
+Quat SceneObject::spin_turn() const {
+    const std::int64_t turns = world_->clock().frame_count() - spin_.from_frame + 1;
+    if (turns <= 0) return Quat::identity();
+    // Reduced in double precision: after hours of frames the angle is still exact to the degree.
+    const double degrees = std::fmod(static_cast<double>(turns) * spin_.degrees, 360.0);
+    return Quat::angle_axis(static_cast<float>(degrees), spin_.axis);
+}
+
+void SceneObject::spin(Vec3 axis, float degrees) {
+    stop_spin();
+    const std::int64_t now = world_->clock().frame_count();
+    spin_ = {axis.normalized(), degrees, world_->in_frame() ? now : now + 1};
+}
+
+void SceneObject::stop_spin() {
+    if (!spinning()) return;
+    local_rotation_ = local_rotation();
+    spin_.degrees = 0;
+}
+
 void SceneObject::set_local_rotation(Quat r) {
-    local_rotation_ = r;
+    // While spinning, the stored rotation is the one the spin turns from.
+    local_rotation_ = spinning() ? r * spin_turn().inverse() : r;
     // Boxes ignore rotation, so a turn moves only the children's boxes (a spinning coin's stays).
     if (live_)
         for (auto* ch : children_) world_->transform_changed(*ch);
@@ -101,7 +127,7 @@ Vec3 SceneObject::position() const {
 }
 
 Quat SceneObject::rotation() const {
-    return parent_ ? parent_->rotation() * local_rotation_ : local_rotation_;
+    return parent_ ? parent_->rotation() * local_rotation() : local_rotation();
 }
 
 void SceneObject::set_position(Vec3 p) {

@@ -134,6 +134,12 @@ void World::behaviour_enabled_changed(Behaviour& b) {
     if (!b.enabled_) set_behaviour_live(b, false);
 }
 
+void World::resume_frame_calls(Behaviour& b) {
+    if (b.object().destroyed_) return;
+    frame_list_.push_back(&b);
+    b.in_frame_list_ = true;
+}
+
 void World::set_behaviour_live(Behaviour& b, bool live) {
     if (live) {
         if (!b.created_) {
@@ -327,18 +333,21 @@ bool World::frame(double unscaled_dt) {
             b->started_ = true;
             b->on_first_frame();
             frame_list_.push_back(b);
+            b->in_frame_list_ = true;
             after_list_.push_back(b);
         }
     }
 
     // 4. Per-frame calls, in the order the scripts started. Scripts that have no per-frame work
     //    say so on their first call and drop out of the list.
+    //    Paused ones leave it too, until they resume.
     for (std::size_t i = 0, n = frame_list_.size(); i < n; ++i) {
         Behaviour* b = frame_list_[i];
         if (!b || !b->enable_called_) continue;
-        b->on_frame();
+        if (b->wants_frame_) b->on_frame();
         if (!b->wants_frame_) {
             frame_list_[i] = nullptr;
+            b->in_frame_list_ = false;
             lists_have_holes_ = true;
         }
     }

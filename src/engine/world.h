@@ -95,9 +95,13 @@ public:
     const std::vector<platform::SceneObject*>& objects() const { return order_; }
     std::vector<platform::Animator*> animators() const;
 
+    // Inside frame(): between its clock step and its end.
+    bool in_frame() const { return in_frame_; }
+
     // Hooks the scene graph calls; not for scripts.
     void object_hierarchy_changed(platform::SceneObject& object, bool active);
     void behaviour_enabled_changed(platform::Behaviour& b);
+    void resume_frame_calls(platform::Behaviour& b);
     void schedule(platform::Behaviour& b, float seconds, float period, platform::Behaviour::Thunk fn,
                   std::string_view name);
     void start_routine(platform::Behaviour& b, platform::Routine routine);

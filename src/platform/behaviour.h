@@ -65,6 +65,10 @@ protected:
     virtual void on_first_frame() {}
     // The defaults tell the engine that this script has no per-frame work, so it is not called again.
     virtual void on_frame() { wants_frame_ = false; }
+    // For a script with nothing to do for a while: its per-frame calls stop from the next one
+    // until resume_frame_calls(), after which they come after those of the scripts running then.
+    void pause_frame_calls() { wants_frame_ = false; }
+    void resume_frame_calls();
     virtual void on_after_frame() { wants_after_frame_ = false; }
     virtual void on_destroy() {}
     virtual void on_app_quit() {}
@@ -90,6 +94,7 @@ private:
     bool created_ = false;
     bool started_ = false;  // first-frame call made
     bool wants_frame_ = true;
+    bool in_frame_list_ = false;
     bool wants_after_frame_ = true;
     bool enable_called_ = false;  // on_enable made and not yet matched by on_disable
 };

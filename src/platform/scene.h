@@ -91,7 +91,7 @@ public:
     SceneObject* find_child(std::string_view name) const;
 
     Vec3 local_position() const { return local_position_; }
-    Quat local_rotation() const { return local_rotation_; }
+    Quat local_rotation() const;
     Vec3 local_scale() const { return local_scale_; }
     void set_local_position(Vec3 p);
     void set_local_rotation(Quat r);
@@ -107,10 +107,19 @@ public:
     // to unit length (one Newton step, no square root), so an object turned every frame for hours
     // keeps a true rotation.
     void rotate(Quat r) {
-        Quat q = local_rotation_ * r;
+        Quat q = local_rotation() * r;
         const float k = 1.5f - 0.5f * (q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z);
         set_local_rotation({q.w * k, q.x * k, q.y * k, q.z * k});
     }
+    // Turns the object by `degrees` about its own `axis` on every frame from this one on (from the
+    // next one when called between frames), with no per-frame work: the turn is worked out from
+    // the frame count whenever the rotation is read, so an object nobody looks at costs nothing.
+    // Setting or turning the rotation meanwhile carries on spinning from there. The spin does not
+    // move the boxes of colliders on the object's children.
+    void spin(Vec3 axis, float degrees);
+    // Stops where the spin has turned the object to.
+    void stop_spin();
+    bool spinning() const { return spin_.degrees != 0; }
 
     Vec3 forward() const { return rotation() * Vec3{0, 0, 1}; }
     Vec3 up() const { return rotation() * Vec3{0, 1, 0}; }
@@ -149,6 +158,7 @@ private:
     void attach(std::unique_ptr<Component> c);
     void transform_changed();
     void refresh_hierarchy_active();
+    Quat spin_turn() const;  // how far the spin has turned the object by now
 
     // The transform and the flags a frame reads come first, so that turning or moving an object
     // touches one or two cache lines of it.
@@ -164,6 +174,11 @@ private:
     bool destroyed_ = false;
     bool survives_loads_ = false;
     std::uint32_t id_ = 0;
+    struct Spin {
+        Vec3 axis{0, 1, 0};
+        float degrees = 0;  // per frame; 0: not spinning
+        std::int64_t from_frame = 0;
+    } spin_;
     const Template* clone_of_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
     std::string name_;

@@ -67,6 +67,20 @@ TEST_F(CoinTest, MagnetPullsCoinsInsideThirtyFiveUnitsAtOneHundredPerSecond) {
     EXPECT_NEAR(near.position().z, 100.0f / 60, 1e-4);
 }
 
+TEST_F(CoinTest, CoinsWaitingWithoutTheMagnetAreWokenByItAndSpinOnThroughout) {
+    SceneObject& c = coin({0, 0, 20});
+    frames(30);
+    EXPECT_EQ(c.position(), (Vec3{0, 0, 20}));
+    coinrotate::magnet = true;
+    frames(1);
+    EXPECT_NEAR(c.position().z, 20 - 100.0f / 60, 1e-4);
+    coinrotate::magnet = false;
+    frames(29);
+    EXPECT_NEAR(c.position().z, 20 - 100.0f / 60, 1e-4);
+    // 60 frames since its first: turned 60 degrees whatever the magnet did meanwhile.
+    EXPECT_NEAR(degrees_between(c.forward(), {0, 0, 1}), 60, 0.01);
+}
+
 TEST_F(CoinTest, WithoutTheMagnetCoinsOnlySpin) {
     SceneObject& c = coin({0, 0, 5});
     run(1);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -184,6 +185,87 @@ TEST_F(WorldTest, SceneLoadsSwitchOnALaterFrameAndKeepWhatSurvives) {
     EXPECT_NE(world.find("stays"), nullptr);
     EXPECT_EQ(world.find("goes"), nullptr);
     EXPECT_NE(world.find("new"), nullptr);
+}
+
+// A script that pauses its own per-frame calls when told to.
+class Napper : public platform::Behaviour {
+public:
+    Napper(std::vector<std::string>& journal, std::string name) : journal_(journal), name_(std::move(name)) {}
+    bool nap = false;
+    void wake() { resume_frame_calls(); }
+
+private:
+    void on_frame() override {
+        journal_.push_back(name_ + ".frame");
+        if (nap) pause_frame_calls();
+    }
+    std::vector<std::string>& journal_;
+    std::string name_;
+};
+
+TEST_F(WorldTest, APausedScriptGetsNoFrameCallsUntilItResumesAndThenComesLast) {
+    auto& n = world.create("n").add<Napper>(journal, "n");
+    make("a");
+    frames(1);
+    take();
+    n.nap = true;
+    frames(3);
+    EXPECT_EQ(take(), (std::vector<std::string>{"n.frame", "a.frame", "a.after", "a.frame", "a.after",
+                                                "a.frame", "a.after"}));
+    n.nap = false;
+    n.wake();
+    n.wake();  // once is enough: it is called once a frame
+    frames(1);
+    EXPECT_EQ(take(), (std::vector<std::string>{"a.frame", "n.frame", "a.after"}));
+    // Paused and resumed before its turn comes: it keeps its place.
+    n.nap = true;
+    frames(1);
+    n.nap = false;
+    n.wake();
+    frames(1);
+    EXPECT_EQ(take(),
+              (std::vector<std::string>{"a.frame", "n.frame", "a.after", "a.frame", "n.frame", "a.after"}));
+}
+
+bool same_rotation(platform::Quat a, platform::Quat b) {
+    return std::abs(a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z) > 1 - 1e-6f;
+}
+
+TEST_F(WorldTest, ASpinningObjectTurnsEveryFrameAsIfTurnedByHand) {
+    using platform::Quat;
+    // Tipped on its side, so its own up axis is not the world's; a twin is turned a degree a frame.
+    const Quat tipped = Quat::euler(0, 0, 90);
+    auto& spun = world.create("spun");
+    auto& turned = world.create("turned");
+    spun.set_rotation(tipped);
+    turned.set_rotation(tipped);
+    spun.spin({0, 1, 0}, 1);  // between frames: from the next frame on
+    EXPECT_TRUE(same_rotation(spun.rotation(), tipped));
+    auto turn = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            turned.rotate(Quat::angle_axis(1, {0, 1, 0}));
+            world.frame(1.0 / 60);
+        }
+    };
+    turn(90);
+    EXPECT_TRUE(same_rotation(spun.rotation(), turned.rotation()));
+    EXPECT_NEAR(dot(spun.forward(), tipped * platform::Vec3{1, 0, 0}), 1, 1e-5);
+
+    // It turns on frames, not game time: a paused game still sees it turn.
+    world.time().set_scale(0);
+    turn(45);
+    EXPECT_TRUE(same_rotation(spun.rotation(), turned.rotation()));
+
+    // Set meanwhile, it spins on from the new rotation; stopped, it stays where it was.
+    spun.set_rotation(tipped);
+    turned.set_rotation(tipped);
+    turn(30);
+    EXPECT_TRUE(same_rotation(spun.rotation(), turned.rotation()));
+    spun.stop_spin();
+    const Quat stopped = spun.rotation();
+    turn(10);
+    EXPECT_TRUE(same_rotation(spun.rotation(), stopped));
+    EXPECT_FALSE(spun.spinning());
 }
 
 }  // namespace
