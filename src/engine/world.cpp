@@ -318,7 +318,7 @@ bool World::frame(double unscaled_dt) {
     const double now = clock_.time() + kTimeEpsilon;
 
     // 1b. SDK stand-ins: last frame's worker joined, queued main-thread actions and due answers.
-    sdks_.begin_frame();
+    sdks_.begin_frame(unscaled_dt);
 
     // 2. Input: the outside SDKs' answers to earlier requests, then this frame's keys and touches;
     //    swipe ends go to their handlers.

@@ -87,6 +87,8 @@ public:
         return format_ == AdFormat::Rewarded || format_ == AdFormat::RewardedInterstitial;
     }
     bool showable() const { return !shown_ && !destroyed_; }
+    // Written and read on the main thread only, while the advert is on screen.
+    double seconds_on_screen = 0;
     void mark_destroyed() { destroyed_ = true; }
     std::weak_ptr<FullScreen> self;
 
@@ -374,7 +376,7 @@ void MobileAds::release_screen(const FullScreen* ad) {
 std::optional<MobileAds::Showing> MobileAds::showing() const {
     auto ad = on_screen();
     if (!ad) return std::nullopt;
-    return Showing{ad->format(), ad->rewarded()};
+    return Showing{ad->format(), ad->rewarded(), ad->seconds_on_screen};
 }
 
 void MobileAds::set_fill(AdFormat format, Fill fill) {
@@ -393,6 +395,14 @@ void MobileAds::watch() {
 
 void MobileAds::close() {
     if (auto ad = on_screen()) ad->finish(false);
+}
+
+void MobileAds::close_button() {
+    if (auto ad = on_screen()) ad->finish(ad->seconds_on_screen >= kRewardedSeconds);
+}
+
+void MobileAds::advance(double unscaled_seconds) {
+    if (auto ad = on_screen()) ad->seconds_on_screen += unscaled_seconds;
 }
 
 void MobileAds::click() {

@@ -66,6 +66,11 @@ public:
     void watch();
     // The advert on screen is closed before its end: no reward.
     void close();
+    // The player presses the advert's close button: a rewarded advert pays only once it has been
+    // on screen for kRewardedSeconds.
+    void close_button();
+    // Start of a frame: the advert on screen has been watched for this much more unscaled time.
+    void advance(double unscaled_seconds);
     void click();
     // The app's window went to the background or came back.
     void notify_app_state(platform::AppState state);
@@ -79,6 +84,7 @@ public:
     struct Showing {
         AdFormat format;
         bool rewarded;
+        double seconds;  // on screen so far, unscaled
     };
     std::optional<Showing> showing() const;
     struct Banner {

@@ -23,8 +23,9 @@ public:
 
     // The workers of the last frame are joined; the actions queued on the advertising executor
     // before this frame run, then the answers that are due (an action they queue waits a frame).
-    void begin_frame() {
+    void begin_frame(double unscaled_dt) {
         dispatch.join_worker();
+        ads.advance(unscaled_dt);
         ads.run_executor();
         dispatch.begin_frame();
     }

@@ -43,7 +43,7 @@ TEST(AdScenario, TheAdvertReviveRevivesTheRiderAfterTheAdvertIsWatchedAndPaysNot
     for (auto& seg : town.street.segments) seg = {{K::Block, 0, 60}};
     // The rider crashes at about 4 s; the panel has slid in and paused the game by 5 s.
     std::string script = "5 click advertrevive\n7 ad watch\n" + dumps_every(1.0 / 60, 4.9, 8);
-    auto r = run_game(dir.path() / "prefs.sqlite3", {"--seconds", "8.5"}, script, town);
+    auto r = run_game(dir.path() / "prefs.sqlite3", {"--scene", "Town", "--seconds", "8.5"}, script, town);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const auto& watching = r.at(6);
     EXPECT_EQ(watching["ads"]["showing"], "rewarded");
@@ -69,7 +69,7 @@ TEST(AdScenario, AnAdvertClosedEarlyLeavesThePanel) {
     TempDir dir;
     scenes::TownSettings town;
     for (auto& seg : town.street.segments) seg = {{K::Block, 0, 60}};
-    auto r = run_game(dir.path() / "prefs.sqlite3", {"--seconds", "7"},
+    auto r = run_game(dir.path() / "prefs.sqlite3", {"--scene", "Town", "--seconds", "7"},
                       "5 click advertrevive\n6 ad close\n6.1 dump\n", town);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(is_active(r.at(6.1), "deathpanel"));
@@ -78,7 +78,7 @@ TEST(AdScenario, AnAdvertClosedEarlyLeavesThePanel) {
 
 TEST(AdScenario, TheGameplayBannerExistsHiddenWhileTheMenuBannerShowsDuringARun) {
     TempDir dir;
-    auto r = run_game(dir.path() / "prefs.sqlite3", {"--seconds", "5"}, "4 dump\n");
+    auto r = run_game(dir.path() / "prefs.sqlite3", {"--scene", "Town", "--seconds", "5"}, "4 dump\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const auto& banners = r.at(4)["ads"]["banners"];
     ASSERT_EQ(banners.size(), 2u);
@@ -90,7 +90,7 @@ TEST(AdScenario, TheGameplayBannerExistsHiddenWhileTheMenuBannerShowsDuringARun)
 
 TEST(AdScenario, ARestartBringsASecondControllerThatGoesAtOnce) {
     TempDir dir;
-    auto r = run_game(dir.path() / "prefs.sqlite3", {"--seconds", "3"},
+    auto r = run_game(dir.path() / "prefs.sqlite3", {"--scene", "Town", "--seconds", "3"},
                       "1 click countdownpause\n1.1 click restartbutton\n2.5 dump\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const auto& d = r.at(2.5);
@@ -102,7 +102,8 @@ TEST(AdScenario, ARestartBringsASecondControllerThatGoesAtOnce) {
 
 TEST(AdScenario, AppServicesFailureLogsOneErrorNamingTheStatus) {
     TempDir dir;
-    auto r = run_game(dir.path() / "prefs.sqlite3", {"--seconds", "1"}, "0 deps missing\n0.5 dump\n");
+    auto r = run_game(dir.path() / "prefs.sqlite3", {"--scene", "Town", "--seconds", "1"},
+                      "0 deps missing\n0.5 dump\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     std::vector<std::string> errors;
     for (const auto& l : r.at(0.5)["log"])
@@ -114,7 +115,7 @@ TEST(AdScenario, AppServicesFailureLogsOneErrorNamingTheStatus) {
 // ---- consent ----
 
 GameRun consent_run(const TempDir& dir, const std::string& script, std::vector<std::string> args = {}) {
-    args.insert(args.end(), {"--seconds", "3"});
+    args.insert(args.end(), {"--scene", "Town", "--seconds", "3"});
     return run_game(dir.path() / "prefs.sqlite3", args, script);
 }
 

@@ -365,3 +365,34 @@ TEST_F(AdWorld, TheAdInspectorReportsHowItWent) {
 
 }  // namespace
 }  // namespace ads_test
+
+namespace ads_test {
+namespace {
+
+struct CloseCase {
+    int frames_on_screen;
+    int rewards;
+};
+
+class RewardedCloseButton : public AdWorld, public testing::WithParamInterface<CloseCase> {};
+
+// The close button of the window: the reward is earned only by a video watched to its end, in
+// unscaled time, so a rewarded advert shown over the paused death panel still counts down.
+TEST_P(RewardedCloseButton, PaysOnlyOnceTheVideoHasRunItsLength) {
+    prefs.set_int("totalcoins", 0);
+    load("Menu");
+    settle();
+    world.time().set_scale(0);
+    controller().ShowRewardedAd();
+    frames(GetParam().frames_on_screen);
+    ads().close_button();
+    frames(1);
+    EXPECT_EQ(prefs.get_int("totalcoins"), 20 * GetParam().rewards);
+    EXPECT_FALSE(ads().showing());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, RewardedCloseButton,
+                         testing::Values(CloseCase{60, 0}, CloseCase{299, 0}, CloseCase{301, 1}));
+
+}  // namespace
+}  // namespace ads_test
