@@ -244,11 +244,6 @@ TEST_F(AdWorld, TheGameplayBannerStaysHiddenWhileTheMenuBannerShows) {
     EXPECT_EQ(ads().banners()[2].size.height, 250);
 }
 
-}  // namespace
-}  // namespace ads_test
-
-namespace ads_test {
-namespace {
 
 class NativePanel : public AdWorld {
 protected:
@@ -363,11 +358,6 @@ TEST_F(AdWorld, TheAdInspectorReportsHowItWent) {
               (std::vector<std::string>{"Opening Ad inspector.", "Ad inspector opened successfully."}));
 }
 
-}  // namespace
-}  // namespace ads_test
-
-namespace ads_test {
-namespace {
 
 struct CloseCase {
     int frames_on_screen;
@@ -393,6 +383,50 @@ TEST_P(RewardedCloseButton, PaysOnlyOnceTheVideoHasRunItsLength) {
 
 INSTANTIATE_TEST_SUITE_P(Lengths, RewardedCloseButton,
                          testing::Values(CloseCase{60, 0}, CloseCase{299, 0}, CloseCase{301, 1}));
+
+
+// A native advert whose widget registrations always fail and which has no image.
+class RefusingAd final : public platform::NativeAd {
+public:
+    std::string headline() const override { return "Spy"; }
+    std::string call_to_action() const override { return "Go"; }
+    std::string advertiser() const override { return "Spy & Co"; }
+    std::string icon_texture() const override { return "spy_icon"; }
+    std::string ad_choices_logo_texture() const override { return "spy_choices"; }
+    std::vector<std::string> image_textures() const override { return {}; }
+    bool register_icon_image_object(platform::SceneObject&) override { return refuse("icon"); }
+    bool register_ad_choices_logo_object(platform::SceneObject&) override { return refuse("choices"); }
+    bool register_headline_text_object(platform::SceneObject&) override { return refuse("headline"); }
+    bool register_call_to_action_text_object(platform::SceneObject&) override { return refuse("cta"); }
+    bool register_advertiser_text_object(platform::SceneObject&) override { return refuse("advertiser"); }
+    int register_image_objects(const std::vector<platform::SceneObject*>&) override {
+        calls.push_back("images");
+        return 0;
+    }
+    std::vector<std::string> calls;
+
+private:
+    bool refuse(const char* what) {
+        calls.push_back(what);
+        return false;
+    }
+};
+
+TEST_F(NativePanel, EachRefusedRegistrationIsMadeOnceMoreAndAnAdvertWithoutImagesLeavesTheBodyImage) {
+    load("Town");
+    settle();
+    object("BodyImage").get<platform::Image>()->sprite = "before";
+    auto spy = std::make_shared<RefusingAd>();
+    controller().nativeAd = spy;
+    object("NativeAd").set_active(false);
+    screen().set_active(true);  // the canvas
+    object("NativeAd").set_active(true);
+    EXPECT_EQ(spy->calls, (std::vector<std::string>{"icon", "icon", "choices", "choices", "headline",
+                                                    "headline", "cta", "cta", "advertiser", "advertiser"}));
+    EXPECT_EQ(object("BodyImage").get<platform::Image>()->sprite, "before");
+    EXPECT_EQ(object("adIcon").get<platform::Image>()->sprite, "spy_icon");
+    EXPECT_EQ(object("adAdvertiser").get<platform::Text>()->text, "Spy & Co");
+}
 
 }  // namespace
 }  // namespace ads_test
