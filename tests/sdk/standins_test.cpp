@@ -1,6 +1,8 @@
 // The SDK stand-ins' own promises: answers come on the frame and thread they are due on, the log
 // takes lines from worker threads, and the consent answer file survives damage.
 
+#include "sdk/standins.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,6 +11,7 @@
 #include "engine/facilities.h"
 #include "sdk/consentsdk.h"
 #include "sdk/dispatch.h"
+#include "sdk/overlay.h"
 #include "support/gamerun.h"
 
 namespace {
@@ -60,6 +63,87 @@ TEST(ConsentAnswer, IsWrittenWholeAndReadBack) {
     std::filesystem::create_directory(file);  // a folder where the file should be
     EXPECT_EQ(sdk::ConsentSdk::read_answer(file), platform::ConsentStatus::Unknown);
     EXPECT_FALSE(sdk::ConsentSdk::write_answer(file));
+}
+
+}  // namespace
+
+namespace {
+
+// Frames of the stand-ins alone, 60 a second.
+void frames(sdk::StandIns& s, int n) {
+    for (int i = 0; i < n; ++i) {
+        s.begin_frame(1.0 / 60);
+        s.end_frame();
+    }
+}
+
+std::shared_ptr<platform::RewardedAd> loaded_rewarded(sdk::StandIns& s) {
+    std::shared_ptr<platform::RewardedAd> ad;
+    s.ads.set_raise_ad_events_on_main_thread(true);
+    s.ads.load_rewarded(
+        "ca-app-pub-3940256099942544/5224354917", {},
+        [&](std::shared_ptr<platform::RewardedAd> a, std::optional<platform::AdError>) { ad = a; });
+    frames(s, sdk::MobileAds::kLoadFrames + 1);
+    return ad;
+}
+
+const sdk::OverlayItem* button(const sdk::Overlay& o, const std::string& text) {
+    for (const auto& i : o.items)
+        if (i.press && i.text == text) return &i;
+    return nullptr;
+}
+
+TEST(Overlay, AFullScreenAdvertHoldsTheGameBackAndItsCloseButtonPaysOnlyAfterTheVideo) {
+    for (int watched_frames : {120, 310}) {
+        sdk::StandIns s({});
+        auto ad = loaded_rewarded(s);
+        ASSERT_TRUE(ad);
+        int rewards = 0;
+        bool closed = false;
+        ad->on_closed.add([&] { closed = true; });
+        ad->show([&](const platform::Reward&) { ++rewards; });
+        frames(s, watched_frames);
+        auto o = sdk::overlay(s);
+        EXPECT_TRUE(o.blocks_input);
+        EXPECT_TRUE(o.press(5, 5)) << "a press beside its buttons is the advert's too";
+        const auto* x = button(o, "X");
+        ASSERT_NE(x, nullptr);
+        EXPECT_TRUE(o.press(x->rect.x + 1, x->rect.y + 1));
+        frames(s, 1);
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(rewards, watched_frames > 300 ? 1 : 0) << watched_frames;
+        EXPECT_FALSE(sdk::overlay(s).blocks_input);
+    }
+}
+
+TEST(Overlay, TheConsentFormIsADialogWhoseButtonsAnswerOrDismissIt) {
+    sdk::StandIns s({{}, true});
+    std::shared_ptr<platform::ConsentForm> form;
+    int dismissed = 0;
+    s.consent.request_consent_info_update({}, [](std::optional<platform::FormError>) {});
+    frames(s, sdk::ConsentSdk::kAnswerFrames + 1);
+    s.consent.load_form(
+        [&](std::shared_ptr<platform::ConsentForm> f, std::optional<platform::FormError>) { form = f; });
+    frames(s, sdk::ConsentSdk::kAnswerFrames + 1);
+    ASSERT_TRUE(form);
+    form->show([&](std::optional<platform::FormError>) { ++dismissed; });
+    auto o = sdk::overlay(s);
+    EXPECT_TRUE(o.blocks_input);
+    const auto* x = button(o, "X");
+    ASSERT_NE(x, nullptr);
+    o.press(x->rect.x + 1, x->rect.y + 1);
+    frames(s, 1);
+    EXPECT_EQ(dismissed, 1);
+    EXPECT_EQ(s.consent.consent_status(), platform::ConsentStatus::Required);
+    form->show([&](std::optional<platform::FormError>) { ++dismissed; });
+    o = sdk::overlay(s);
+    const auto* yes = button(o, "Consent");
+    ASSERT_NE(yes, nullptr);
+    o.press(yes->rect.x + 1, yes->rect.y + 1);
+    frames(s, 1);
+    EXPECT_EQ(dismissed, 2);
+    EXPECT_EQ(s.consent.consent_status(), platform::ConsentStatus::Obtained);
+    EXPECT_TRUE(sdk::overlay(s).items.empty());
 }
 
 }  // namespace

@@ -1,0 +1,119 @@
+#include "sdk/overlay.h"
+
+#include <cmath>
+
+#include "sdk/standins.h"
+
+namespace sdk {
+
+namespace {
+
+using platform::AdPosition;
+using platform::Rect;
+using platform::Vec3;
+
+// Canvas units per density-independent pixel of an advert's size.
+constexpr float kUnitsPerDp = 1.5f;
+constexpr float kAdaptiveHeightDp = 50;
+
+const Vec3 kInk{0.12f, 0.12f, 0.14f};
+const Vec3 kPaper{0.97f, 0.96f, 0.92f};
+const Vec3 kAccent{0.10f, 0.45f, 0.85f};
+const Vec3 kTestAdGreen{0.20f, 0.62f, 0.35f};
+
+Rect anchored(const MobileAds::Banner& b) {
+    const float w =
+        b.size.width == platform::AdSize::kFullWidth ? 1920 : static_cast<float>(b.size.width) * kUnitsPerDp;
+    const float h = (b.size.adaptive ? kAdaptiveHeightDp : static_cast<float>(b.size.height)) * kUnitsPerDp;
+    const float left = 0, centre = (1920 - w) / 2, right = 1920 - w;
+    const float top = 0, middle = (1080 - h) / 2, bottom = 1080 - h;
+    switch (b.position) {
+        case AdPosition::Top:
+            return {centre, top, w, h};
+        case AdPosition::Bottom:
+            return {centre, bottom, w, h};
+        case AdPosition::TopLeft:
+            return {left, top, w, h};
+        case AdPosition::TopRight:
+            return {right, top, w, h};
+        case AdPosition::BottomLeft:
+            return {left, bottom, w, h};
+        case AdPosition::BottomRight:
+            return {right, bottom, w, h};
+        case AdPosition::Center:
+            break;
+    }
+    return {centre, middle, w, h};
+}
+
+void banner(Overlay& o, const MobileAds::Banner& b) {
+    const Rect r = anchored(b);
+    o.items.push_back({r, kTestAdGreen, 1, "", 0, {}});
+    o.items.push_back({{r.x + 8, r.y + 8, r.width - 16, r.height - 16},
+                       kPaper,
+                       1,
+                       "Test banner: nicely done!",
+                       std::min(36.0f, r.height * 0.45f),
+                       {}});
+}
+
+void full_screen(Overlay& o, MobileAds& ads, const MobileAds::Showing& s) {
+    o.blocks_input = true;
+    o.items.push_back({{0, 0, 1920, 1080}, kInk, 0.92f, "", 0, {}});
+    o.items.push_back({{360, 140, 1200, 800}, kPaper, 1, "", 0, {}});
+    o.items.push_back({{360, 140, 1200, 120}, kTestAdGreen, 1, "Test Ad", 64, {}});
+    const char* what = s.format == AdFormat::AppOpen ? "An app-open test advert: welcome back."
+                       : s.rewarded                  ? "A rewarded test video."
+                                                     : "An interstitial test advert.";
+    o.items.push_back({{420, 330, 1080, 80}, kInk, 1, what, 44, {}});
+    if (s.rewarded) {
+        const double left = MobileAds::kRewardedSeconds - s.seconds;
+        const std::string line = left > 0
+                                     ? "Reward in " + std::to_string(static_cast<int>(std::ceil(left))) + " s"
+                                     : "Reward earned: close the advert to collect it";
+        o.items.push_back({{420, 460, 1080, 80}, kAccent, 1, line, 48, {}});
+        const float done = static_cast<float>(std::min(1.0, s.seconds / MobileAds::kRewardedSeconds));
+        o.items.push_back({{460, 580, 1000, 24}, {0.8f, 0.8f, 0.8f}, 1, "", 0, {}});
+        o.items.push_back({{460, 580, 1000 * done, 24}, kAccent, 1, "", 0, {}});
+    }
+    o.items.push_back({{760, 760, 400, 110}, kAccent, 1, "Learn more", 44, [&ads] { ads.click(); }});
+    o.items.push_back({{1440, 160, 100, 80}, kInk, 1, "X", 48, [&ads] { ads.close_button(); }});
+}
+
+void consent_form(Overlay& o, ConsentSdk& consent) {
+    o.blocks_input = true;
+    o.items.push_back({{0, 0, 1920, 1080}, kInk, 0.7f, "", 0, {}});
+    o.items.push_back({{460, 220, 1000, 640}, kPaper, 1, "", 0, {}});
+    o.items.push_back({{500, 250, 920, 90}, kInk, 1, "Hoofshot asks for your consent", 52, {}});
+    o.items.push_back({{500, 370, 920, 70}, kInk, 1, "to use your data for the adverts it shows.", 38, {}});
+    o.items.push_back({{500, 440, 920, 70}, kInk, 1, "You can play either way.", 38, {}});
+    o.items.push_back({{520, 640, 420, 120}, kAccent, 1, "Consent", 46, [&consent] { consent.answer(); }});
+    o.items.push_back({{980, 640, 420, 120}, {0.55f, 0.55f, 0.58f}, 1, "Do not consent", 46, [&consent] {
+                           consent.answer();
+                       }});
+    o.items.push_back({{1380, 230, 70, 70}, kInk, 1, "X", 40, [&consent] { consent.dismiss(); }});
+}
+
+}  // namespace
+
+Overlay overlay(StandIns& sdks) {
+    Overlay o;
+    for (const auto& b : sdks.ads.banners())
+        if (b.loaded && !b.hidden) banner(o, b);
+    if (auto s = sdks.ads.showing()) full_screen(o, sdks.ads, *s);
+    if (sdks.consent.form_showing()) consent_form(o, sdks.consent);
+    return o;
+}
+
+bool Overlay::press(float x, float y) const {
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        const Rect& r = it->rect;
+        if (it->press && x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height) {
+            it->press();
+            return true;
+        }
+    }
+    return blocks_input;
+}
+
+}  // namespace sdk

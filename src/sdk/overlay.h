@@ -1,0 +1,39 @@
+#pragma once
+// What the SDK stand-ins put on screen over the game, as plain widgets in canvas units (1920 x
+// 1080, origin top-left): the visible banners at their anchor, the full-screen advert with its
+// countdown and close button, the consent form as a dialog. A window backend draws these after
+// the game's own widgets and offers them every press first.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/ui.h"
+
+namespace sdk {
+
+class StandIns;
+
+struct OverlayItem {
+    platform::Rect rect;
+    platform::Vec3 color{1, 1, 1};
+    float alpha = 1;
+    std::string text;  // drawn centred in rect when not empty
+    float font_size = 40;
+    std::function<void()> press;  // a button when set
+};
+
+struct Overlay {
+    std::vector<OverlayItem> items;  // back to front
+    // A full-screen advert or the consent form: the game gets no input until it goes.
+    bool blocks_input = false;
+
+    // Presses whatever button of the overlay lies under the canvas point, topmost first; true
+    // when the press was the overlay's (a button, or anywhere while it blocks the game).
+    bool press(float x, float y) const;
+};
+
+Overlay overlay(StandIns& sdks);
+
+}  // namespace sdk
