@@ -96,23 +96,39 @@ TEST(Clips, TheMixKeepsPickupsAboveTheHoovesAndTheMusicUnderneath) {
     EXPECT_GT(peak(c.at("deathsound")), peak(c.at("music")));
 }
 
-TEST(Clips, EverySoundARideInTownPlaysHasAClip) {
-    // A ride with the autopilot turns, jumps, shoots, picks up and dies: what it plays must all
-    // be in the catalogue, the running loop included.
-    testing_support::TempDir dir;
-    auto r = testing_support::run_game(dir.path() / "prefs.sqlite3",
-                                       {"--autopilot", "--give-up-at", "30", "--seconds", "45"},
-                                       "4 dump\n45 dump\n");
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    ASSERT_EQ(r.dumps.size(), 2u);
-    ASSERT_EQ(r.dumps[0]["loops"].size(), 1u);
-    EXPECT_EQ(r.dumps[0]["loops"][0]["clip"], "running");
-    std::set<std::string> played;
-    for (const auto& d : r.dumps)
-        for (const auto& s : d["sounds"]) played.insert(s["clip"].get<std::string>());
-    EXPECT_TRUE(played.count("coin") && played.count("horseturn") && played.count("deathsound"))
-        << "the ride played the sounds that matter";
-    for (const auto& name : played) EXPECT_TRUE(catalogue().count(name)) << name;
+TEST(Clips, EverySoundTheScenesPlayHasAClip) {
+    // The autopilot in "Town" turns, jumps, shoots, picks up and dies; the paddock horse steps,
+    // jumps and ducks. All they play must be in the catalogue, the running loop included.
+    struct Ride {
+        const char* what;
+        std::vector<std::string> args;
+        std::string scenario;
+        std::vector<std::string> must_play;
+    };
+    const Ride rides[] = {
+        {"Town",
+         {"--autopilot", "--give-up-at", "30", "--seconds", "45"},
+         "4 dump\n45 dump\n",
+         {"coin", "horseturn", "deathsound", "running"}},
+        {"Paddock",
+         {"--scene", "Paddock", "--seconds", "3"},
+         "1 key left\n1.5 key up\n2 touch begin 500 500\n2.05 touch move 500 400\n2.1 touch end 500 400\n3 "
+         "dump\n",
+         {"horseturn", "horsejump"}},
+    };
+    for (const Ride& ride : rides) {
+        SCOPED_TRACE(ride.what);
+        testing_support::TempDir dir;
+        auto r = testing_support::run_game(dir.path() / "prefs.sqlite3", ride.args, ride.scenario);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        std::set<std::string> played;
+        for (const auto& d : r.dumps) {
+            for (const auto& s : d["sounds"]) played.insert(s["clip"].get<std::string>());
+            for (const auto& s : d["loops"]) played.insert(s["clip"].get<std::string>());
+        }
+        for (const auto& name : ride.must_play) EXPECT_TRUE(played.count(name)) << "the ride played " << name;
+        for (const auto& name : played) EXPECT_TRUE(catalogue().count(name)) << name;
+    }
 }
 
 }  // namespace

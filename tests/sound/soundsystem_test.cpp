@@ -143,34 +143,39 @@ const fs::path& wave_file() {
     return file;
 }
 
-// "Town" with one coin in the middle lane of every segment, met about a second into the run, and
-// nothing else.
-scenes::TownSettings one_coin_town() {
+// "Town" with one thing in the middle lane of every segment, met about a second into the run (a
+// coin), or at once (a block), and nothing else.
+scenes::TownSettings town_with(scenes::StreetItem item) {
     scenes::TownSettings t;
-    for (auto& seg : t.street.segments) seg = {{scenes::StreetItem::Kind::Coins, 0, 60, 1, 6}};
+    for (auto& seg : t.street.segments) seg = {item};
     return t;
 }
+const scenes::StreetItem kCoinAhead{scenes::StreetItem::Kind::Coins, 0, 60, 1, 6};
+const scenes::StreetItem kBlockAhead{scenes::StreetItem::Kind::Block, 0, 20, 1, 6};
 
 struct Ride {
     testing_support::GameRun game;
     Recording sound;
-    double coin_at = -1;  // clock seconds of the frame that picked the coin up
+    double coin_at = -1;   // clock seconds of the frame that picked the coin up
+    double death_at = -1;  // and of the crash
 };
 
 // A ride of `seconds` with a dump on every frame of the run, played with --sound and recorded.
-Ride record(const std::string& scenario, double seconds) {
+Ride record(const std::string& scenario, double seconds, const scenes::StreetItem& ahead = kCoinAhead) {
     const fs::path& wav = wave_file();
     testing_support::TempDir dir;
     Ride ride;
     ride.game = testing_support::run_game(
         dir.path() / "prefs.sqlite3", {"--sound", "--seconds", std::to_string(seconds)},
-        scenario + testing_support::dump_every_frame(2.9, seconds), one_coin_town());
+        scenario + testing_support::dump_every_frame(2.9, seconds), town_with(ahead));
     EXPECT_EQ(ride.game.exit_code, 0) << ride.game.err;
     ride.sound = read_wave(wav);
     fs::remove(wav);
     for (const auto& d : ride.game.dumps)
-        for (const auto& s : d["sounds"])
+        for (const auto& s : d["sounds"]) {
             if (s["clip"] == "coin" && ride.coin_at < 0) ride.coin_at = d["t"].get<double>();
+            if (s["clip"] == "deathsound" && ride.death_at < 0) ride.death_at = d["t"].get<double>();
+        }
     return ride;
 }
 
@@ -214,6 +219,19 @@ TEST(WaveDriver, TheGlobalVolumeAtZeroIsSilence) {
     EXPECT_EQ(last["volume"], 0);
     EXPECT_EQ(last["loops"].size(), 1u) << "the running loop still plays, unheard";
     EXPECT_LT(peak(rec.between(3.2, 5)), 1e-4);
+}
+
+TEST(WaveDriver, ADisabledSourceFallsSilent) {
+    // The crash disables the rider's running source: once the death sound has played out, nothing
+    // sounds any more.
+    const Ride ride = record("", 5.2, kBlockAhead);
+    const Recording& rec = ride.sound;
+    ASSERT_GT(ride.death_at, 3.2);
+    ASSERT_LT(ride.death_at, 3.6) << "the block stands just ahead";
+    EXPECT_GT(rms(rec.between(3.3, ride.death_at - 0.02)), 0.01) << "the running loop played until the crash";
+    EXPECT_GT(rms(rec.between(ride.death_at, ride.death_at + 0.5)), 0.01) << "the death sound";
+    EXPECT_LT(peak(rec.between(ride.death_at + 1.4, 5.2)), 1e-4);
+    EXPECT_TRUE(ride.game.dumps.back()["loops"].empty());
 }
 
 TEST(SoundSystem, NoAudioDeviceIsNoErrorAndIsSaidOnce) {
