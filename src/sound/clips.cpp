@@ -150,10 +150,11 @@ void hoof(Mix& m, double at, double pitch, double gain, double knock, double kno
 }
 
 ClipData coin() {
-    Mix m(0.5, false);
-    note(m, 0, 0.1, 987.77, {1, 0.25, 0.08}, 0.8, 0.002, 12, 0.02);     // B5
-    note(m, 0.075, 0.42, 1318.51, {1, 0.25, 0.08}, 1, 0.002, 8, 0.08);  // E6
-    return m.finish("coin", 0.55);
+    // Short, so that a line of coins picked a tenth of a second apart rings without piling up.
+    Mix m(0.35, false);
+    note(m, 0, 0.1, 987.77, {1, 0.25, 0.08}, 0.8, 0.002, 12, 0.02);      // B5
+    note(m, 0.075, 0.28, 1318.51, {1, 0.25, 0.08}, 1, 0.002, 11, 0.08);  // E6
+    return m.finish("coin", 0.45);
 }
 
 ClipData pickable2() {
@@ -189,7 +190,7 @@ ClipData khur(int which) {
     Mix m(0.17, false);
     const auto i = static_cast<std::size_t>(which - 1);
     hoof(m, 0, pitch[i], 1, 0.45, knock_hz[i], 31 + static_cast<std::uint32_t>(which));
-    return m.finish("khur" + std::to_string(which), 0.45);
+    return m.finish("khur" + std::to_string(which), 0.38);
 }
 
 ClipData horsewinning() {
