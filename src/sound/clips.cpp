@@ -213,20 +213,23 @@ ClipData horsewinning() {
 }
 
 ClipData running() {
-    // Two strides of a gallop, three beats each, then the moment with no hoof down.
-    Mix m(0.96, true);
-    struct Beat {
-        double at, pitch, gain;
-    };
-    constexpr std::array<Beat, 6> beats{{{0.0, 120, 0.75},
-                                         {0.085, 130, 0.6},
-                                         {0.17, 110, 1.0},
-                                         {0.48, 125, 0.7},
-                                         {0.565, 128, 0.65},
-                                         {0.65, 112, 0.95}}};
-    std::uint32_t seed = 51;
-    for (const Beat& b : beats) hoof(m, b.at, b.pitch, b.gain, 0.25, 700, seed++);
-    return m.finish("running", 0.35);
+    // The ride itself under the hoof beats (the horse's animation plays those): the rumble of
+    // the road and the wind, swelling with each stride, and the horse's breath twice a second.
+    // Noise never repeats, so the loop's last fifth is faded into its first on equal power.
+    constexpr double kLength = 1.0, kJoin = 0.2;
+    Mix m(kLength, true);
+    m.add(0, kLength + kJoin, [noise = Noise{51}, filter = Filter{0.8}](double t) mutable {
+        const double join = t < kJoin     ? std::sin(kPi / 2 * t / kJoin)
+                            : t > kLength ? std::cos(kPi / 2 * (t - kLength) / kJoin)
+                                          : 1.0;
+        const double stride = 0.75 + 0.25 * std::sin(kTau * 2 * t);
+        return join * stride * filter.lowpass(noise.next(), 260);
+    });
+    for (double at : {0.0, 0.5})
+        swish(
+            m, at + 0.1, 0.3, [](double t) { return 700 - 200 * t; }, 0.9, 0.35, 0.08, 3, 0.15,
+            52 + static_cast<std::uint32_t>(at * 10));
+    return m.finish("running", 0.3);
 }
 
 ClipData enemydeath() {
