@@ -40,7 +40,7 @@ void archerposer::on_after_frame() {
     if (!man || !model.pose) return;
     const std::string& state = man->current_state_name();
     const float t = man->state_time();
-    float bob = 0, rock = 0, lean = 0, drop = 0, fall = 0;
+    float bob = 0, rock = 0, lean = 0, drop = 0, fall = 0, aside = 0;
     if (horse && horse->current_state_name() == "gallop") {
         const float phase = std::fmod(horse->state_time() / 0.6f, 1.0f);
         bob = gait::bob(phase);
@@ -54,10 +54,11 @@ void archerposer::on_after_frame() {
         const float u = gait::ease(t / 0.6f);
         fall = -85 * u;
         drop = (0.25f - object().position().y) * u;
+        aside = 1.6f * u;  // clear of the horse, on the side it does not roll to
         bob = rock = 0;
     }
     lean_ += (lean - lean_) * std::min(1.0f, time().delta() * 16);
-    model.pose->set_local_position({0, bob + drop, 0});
+    model.pose->set_local_position({aside, bob + drop, -0.6f * aside});
     model.pose->set_local_rotation(Quat::euler(rock + fall, 0, lean_));
     pose_bow(state == "idleHorseBowShoot" ? draw_at(t) : 0);
 }

@@ -158,7 +158,6 @@ void build_town(platform::Runtime& rt, const TownSettings& settings) {
     std::array<Segment, 4> seg;
     for (int i = 0; i < 4; ++i) seg[i] = build_segment(rt, i, settings.street);
 
-    SceneObject& menucam = camera(s, nullptr, "mainmenucamera", {10, 6, -14}, 15);
     build_sky(rt);
     SceneObject& curver = s.create("worldcurver");
     curver.add<WorldCurver>();
@@ -200,12 +199,13 @@ void build_town(platform::Runtime& rt, const TownSettings& settings) {
     shake.cam = &gamecam;
     shake.set_enabled(false);
     gamecam.set_active(false);
-    // Before "GO!" the start camera circles the rider.
-    menucam.set_rotation(
-        platform::Quat::look_rotation(rider.position() + Vec3{0, 2, 0} - menucam.position()));
+    // Before "GO!" the start camera circles the rider, wherever the run flow puts it.
+    SceneObject& menucam = camera(s, &rider, "mainmenucamera", {9, 4.5f, 5}, 0);
+    menucam.set_local_rotation(platform::Quat::look_rotation(Vec3{0, 3.4f, 0} - menucam.local_position()));
     menucam.add<camerarotation>().target = &rider;
-    SceneObject& deathcam = camera(s, &rider, "deathcam", {8, 4, 6}, 10);
-    deathcam.set_local_rotation(platform::Quat::euler(10, -120, 0));
+    // After a crash: from behind and above the fallen horse, the obstacle beyond it.
+    SceneObject& deathcam = camera(s, &rider, "deathcam", {7, 6, -10}, 0);
+    deathcam.set_local_rotation(platform::Quat::look_rotation(Vec3{-1, 1, 0} - deathcam.local_position()));
     deathcam.set_active(false);
     death& rules = build_rider_actors(rider, man_obj, horse, man);
     auto& archer = man_obj.add<archerposer>();

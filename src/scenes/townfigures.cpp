@@ -164,7 +164,7 @@ void build_enemy_figure(SceneObject& body, SceneObject& sword) {
     // The sword arm hangs from the shoulder; the blade carries on past the hand, tipped forward.
     part(sword, "swordarm", "box", {0, -0.35f, 0}, {0.2f, 0.72f, 0.22f}, kArmour);
     SceneObject& hand = pivot(sword, "hilt", {0, -0.72f, 0}, Quat::euler(-150, 0, 0));
-    part(hand, "blade", "sword", {0, 0.7f, 0}, {0.16f, 1.5f, 0.06f}, kBlade);
+    part(hand, "blade", "sword", {0, 0.9f, 0}, {0.26f, 1.9f, 0.08f}, kBlade);
 }
 
 }  // namespace scenes

@@ -1,5 +1,6 @@
 #include "scenes/townscenery.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -15,11 +16,11 @@ using platform::Vec3;
 
 namespace {
 
-constexpr Vec3 kLaneMark{0.92f, 0.90f, 0.82f};
-constexpr Vec3 kPavement{0.66f, 0.64f, 0.60f};
-constexpr Vec3 kKerb{0.80f, 0.78f, 0.74f};
+constexpr Vec3 kPavement{0.56f, 0.53f, 0.49f};
+constexpr Vec3 kYard{0.42f, 0.50f, 0.30f};
 constexpr Vec3 kWindow{0.16f, 0.20f, 0.28f};
 constexpr Vec3 kLamp{0.18f, 0.18f, 0.20f};
+constexpr float kPiece = 20;
 
 // Plaster and roof colours of the old town, and the shutters'.
 constexpr std::array<Vec3, 6> kWalls{{{0.90f, 0.84f, 0.70f},
@@ -79,15 +80,17 @@ void dress_segment(SceneObject& track, int index, float length, float road_width
     SceneObject& segment = track.runtime().scene().clone(kScenery, track.position(), track.rotation());
     segment.set_parent(&track);
     const float half = road_width / 2;
-    // Dashed lines between the lanes.
-    for (float z = 5; z < length; z += 20)
-        for (float x : {-3.0f, 3.0f})
-            part(segment, "lanemark", "box", {x, 0.02f, z}, {0.25f, 0.04f, 8}, kLaneMark);
-    // Pavements outside the outer lanes, their kerbs and the street lamps.
+    // The road's own mesh has its lanes and a kerbside strip; the pavement carries on to the
+    // houses, with yards and alleys behind.
     for (float side : {1.0f, -1.0f}) {
-        part(segment, "pavement", "box", {side * (half + 2.5f), 0.15f, length / 2}, {5, 0.3f, length},
-             kPavement);
-        part(segment, "kerb", "box", {side * (half + 0.1f), 0.18f, length / 2}, {0.3f, 0.36f, length}, kKerb);
+        // In short pieces, so that the world's bend can curve them.
+        for (float z = 0; z < length; z += kPiece) {
+            const float piece = std::min(kPiece, length - z);
+            part(segment, "pavement", "box", {side * (half + 2.5f), 0, z + piece / 2}, {5, 0.2f, piece},
+                 kPavement);
+            part(segment, "yards", "box", {side * (half + 25), -0.05f, z + piece / 2}, {40, 0.1f, piece},
+                 kYard);
+        }
         for (float z = 20; z < length; z += 80) {
             SceneObject& lamp = child(segment, "lamp", {side * (half + 1.2f), 0, z});
             part(lamp, "lamppost", "cylinder", {0, 2.6f, 0}, {0.18f, 5.2f, 0.18f}, kLamp);
