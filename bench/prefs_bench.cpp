@@ -78,6 +78,22 @@ void BM_PrefsHasKey(benchmark::State& state) {
 }
 BENCHMARK(BM_PrefsHasKey);
 
+// Opening and closing the store of a player who has played a while, as every launch does: the lock, the
+// checks of format and integrity and the load in one transaction, then the checkpointer's start.
+void BM_PrefsOpen(benchmark::State& state) {
+    BenchStore s;
+    const fs::path file = s.file().parent_path() / "reopened.sqlite3";
+    {
+        engine::SqlitePrefsStore store(file);
+        for (int i = 0; i < kKeys; ++i) store.set_int(s.name(static_cast<std::size_t>(i)), i);
+    }
+    for (auto _ : state) {
+        engine::SqlitePrefsStore store(file);
+        benchmark::DoNotOptimize(store.get_int(keys::totalcoins));
+    }
+}
+BENCHMARK(BM_PrefsOpen)->Unit(benchmark::kMillisecond);
+
 // A set that changes the value: one committed transaction.
 void BM_PrefsSetInt(benchmark::State& state) {
     BenchStore s;

@@ -137,7 +137,9 @@ sqlite3* open_connection(const std::string& name, int flags, std::string& proble
 // A read-only URI for `file`; immutable, SQLite takes no locks and needs no -shm file.
 std::string read_only_uri(const fs::path& file, bool immutable) {
     std::string uri = "file:";
-    for (const char c : fs::absolute(file).string()) {
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(file, ec);
+    for (const char c : (ec ? file : absolute).string()) {
         const auto u = static_cast<unsigned char>(c);
         if (std::isalnum(u) || std::strchr("/-_.~", c)) {
             uri += c;
@@ -425,7 +427,8 @@ SqlitePrefsStore::SqlitePrefsStore(std::filesystem::path file, platform::Log* lo
     }
     std::error_code ec;
     // SQLite names the -wal and -shm after the file a link leads to; so does everything here.
-    if (fs::is_symlink(fs::symlink_status(file_, ec))) file_ = fs::canonical(file_, ec);
+    if (fs::is_symlink(fs::symlink_status(file_, ec)))
+        if (fs::path real = fs::canonical(file_, ec); !ec) file_ = std::move(real);
     if (file_.has_parent_path()) fs::create_directories(file_.parent_path(), ec);
     const std::string where = file_.string();
 

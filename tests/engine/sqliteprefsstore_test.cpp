@@ -545,7 +545,7 @@ TEST_F(SqlitePrefsStoreTest, ASecondCopyOfTheGameIsRefusedAndTheFirstGoesOn) {
 // Copies of the game started at the same instant on a path with no store yet: each either owns
 // the new store or is refused, and the store holds what each owner wrote.
 TEST_F(SqlitePrefsStoreTest, CopiesStartingTogetherOnANewPathNeverGoWrong) {
-    constexpr int kRounds = 25, kCopies = 4;
+    constexpr int kRounds = 50, kCopies = 4;
     enum Exit { kSaved = 0, kRefused = 3, kWrong = 4 };
     int owners = 0, refused = 0;
     for (int round = 0; round < kRounds; ++round) {
