@@ -10,6 +10,7 @@
 
 #include "actors/archerbow.h"
 #include "actorworld.h"
+#include "support/paramname.h"
 
 namespace {
 
@@ -93,7 +94,8 @@ TEST_P(ArrowFlight, AfterOneSecondAbout150OnAbout4DownPointingAbout3DegreesDown)
     EXPECT_NEAR(tip(a).x, 0, 1e-4) << "no sideways drift, no roll";
 }
 
-INSTANTIATE_TEST_SUITE_P(FrameRates, ArrowFlight, testing::Values(30, 60, 120));
+INSTANTIATE_TEST_SUITE_P(FrameRates, ArrowFlight, testing::Values(30, 60, 120),
+                         testing_support::number_name<int>("fps_"));
 
 TEST_F(ArrowTest, ArrowsFlyIndependentlyAndGoFiveSecondsAfterRelease) {
     frames(1);

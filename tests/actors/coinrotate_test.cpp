@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "actorworld.h"
+#include "support/paramname.h"
 
 namespace {
 
@@ -47,7 +48,8 @@ TEST_P(CoinSpin, TurnsOneDegreeAFrameAboutItsOwnUpAxis) {
     EXPECT_EQ(c.position(), (Vec3{0, 0, 100}));
 }
 
-INSTANTIATE_TEST_SUITE_P(FrameRates, CoinSpin, testing::Values(30, 60, 120));
+INSTANTIATE_TEST_SUITE_P(FrameRates, CoinSpin, testing::Values(30, 60, 120),
+                         testing_support::number_name<int>("fps_"));
 
 TEST_F(CoinTest, MagnetPullsCoinsInsideThirtyFiveUnitsAtOneHundredPerSecond) {
     coinrotate::magnet = true;

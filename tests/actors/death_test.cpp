@@ -14,6 +14,7 @@
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/render.h"
+#include "support/paramname.h"
 
 namespace {
 
@@ -165,6 +166,7 @@ TEST_F(DeathVolume, MeterPassesOneOnThe51stCoinAndThe52ndStartsThePayout) {
 struct MagnetCase {
     int level;  // stored "magnetdurations"; -1: absent
     double seconds;
+    const char* name;
 };
 
 class MagnetLength : public DeathVolume, public testing::WithParamInterface<MagnetCase> {};
@@ -185,7 +187,10 @@ TEST_P(MagnetLength, LastsTheStoredValuePlusThreeSeconds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, MagnetLength,
-                         testing::Values(MagnetCase{-1, 3}, MagnetCase{3, 6}, MagnetCase{12, 15}));
+                         testing::Values(MagnetCase{-1, 3, "absent_lasts_3s"},
+                                         MagnetCase{3, 6, "stored_3_lasts_6s"},
+                                         MagnetCase{12, 15, "stored_12_lasts_15s"}),
+                         testing_support::field_name<MagnetCase>);
 
 TEST_F(DeathVolume, EarlierMagnetTimerEndsTheMagnetAndShowsOnlyTheLaterMagnet) {
     SceneObject& first = pickup("magnet");
@@ -259,7 +264,8 @@ TEST_P(BoostLength, SpeedsUpAfterHalfASecondAndProtectsUntilTwoSecondsAfterItsEn
     EXPECT_TRUE(dead());
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, BoostLength, testing::Values(0, 2, 4));
+INSTANTIATE_TEST_SUITE_P(Levels, BoostLength, testing::Values(0, 2, 4),
+                         testing_support::number_name<int>("level_"));
 
 TEST_F(DeathVolume, HazardInTheHalfSecondBeforeTheBoostStartsKills) {
     SceneObject& current = pickup("current");
@@ -368,7 +374,8 @@ TEST_P(GemRevive, NeedsAGemAndCostsOne) {
     EXPECT_EQ(horsecontroller::speed, 3.5f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Balances, GemRevive, testing::Values(-2, 0, 1, 5));
+INSTANTIATE_TEST_SUITE_P(Balances, GemRevive, testing::Values(-2, 0, 1, 5),
+                         testing_support::number_name<int>("gems_"));
 
 TEST_F(DeathVolume, GemReviveWithTheKeyAbsentDoesNothing) {
     touch(pickup(""));
@@ -411,7 +418,8 @@ TEST_P(Protection, ReviveRunsAtThreeAndAHalfProtectedForShieldLevelPlusThreeSeco
     EXPECT_TRUE(dead());
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, Protection, testing::Values(0, 2, 4));
+INSTANTIATE_TEST_SUITE_P(Levels, Protection, testing::Values(0, 2, 4),
+                         testing_support::number_name<int>("shield_"));
 
 TEST_F(DeathVolume, BoostEndingFirstEndsTheProtectionButNotTheShieldEffect) {
     prefs.set_int("totalgems", 1);
@@ -444,6 +452,7 @@ struct GameOverCase {
     int score;
     int stored;  // afterwards
     int writes;
+    const char* name;
 };
 
 class GameOver : public DeathVolume, public testing::WithParamInterface<GameOverCase> {};
@@ -468,7 +477,10 @@ TEST_P(GameOver, EndsTheRunAndKeepsTheBestDistance) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scores, GameOver,
-                         testing::Values(GameOverCase{500, 800, 800, 1}, GameOverCase{500, 500, 500, 1},
-                                         GameOverCase{500, 499, 500, 0}, GameOverCase{-1, 0, 0, 1}));
+                         testing::Values(GameOverCase{500, 800, 800, 1, "best_beaten_is_rewritten"},
+                                         GameOverCase{500, 500, 500, 1, "best_equal_is_rewritten"},
+                                         GameOverCase{500, 499, 500, 0, "best_kept_below_it"},
+                                         GameOverCase{-1, 0, 0, 1, "absent_best_is_written"}),
+                         testing_support::field_name<GameOverCase>);
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/physics.h"
+#include "support/paramname.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ protected:
 struct WakeCase {
     float distance;
     bool awake;
+    const char* name;
 };
 
 class EnemyWake : public EnemyTest, public testing::WithParamInterface<WakeCase> {};
@@ -85,13 +87,17 @@ TEST_P(EnemyWake, BodyShowsOnlyInsideThreeHundredUnits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Distances, EnemyWake,
-                         testing::Values(WakeCase{500, false}, WakeCase{300, false}, WakeCase{299.9f, true},
-                                         WakeCase{20, true}));
+                         testing::Values(WakeCase{500, false, "at_500_asleep"},
+                                         WakeCase{300, false, "at_300_asleep"},
+                                         WakeCase{299.9f, true, "at_299_9_awake"},
+                                         WakeCase{20, true, "at_20_awake"}),
+                         testing_support::field_name<WakeCase>);
 
 struct AttackCase {
     float speed;
     float distance;
     bool attacks;
+    const char* name;
 };
 
 class EnemyAttack : public EnemyTest, public testing::WithParamInterface<AttackCase> {};
@@ -105,9 +111,12 @@ TEST_P(EnemyAttack, SwingsWhileTheRiderIsCloserThanTenAndAHalfTimesTheSpeed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, EnemyAttack,
-                         testing::Values(AttackCase{8, 84, false}, AttackCase{8, 83.9f, true},
-                                         AttackCase{3.5f, 36.75f, false}, AttackCase{3.5f, 36.7f, true},
-                                         AttackCase{0, 0.5f, false}));
+                         testing::Values(AttackCase{8, 84, false, "speed_8_at_84_waits"},
+                                         AttackCase{8, 83.9f, true, "speed_8_at_83_9_swings"},
+                                         AttackCase{3.5f, 36.75f, false, "speed_3_5_at_36_75_waits"},
+                                         AttackCase{3.5f, 36.7f, true, "speed_3_5_at_36_7_swings"},
+                                         AttackCase{0, 0.5f, false, "speed_0_never_swings"}),
+                         testing_support::field_name<AttackCase>);
 
 TEST_F(EnemyTest, PassedByMoreThanTenUnitsGoesTwoSecondsAfterTheFirstRequest) {
     horsecontroller::speed = 2;  // attack range 21

@@ -17,6 +17,7 @@
 #include "core/horselooks.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "support/paramname.h"
 
 namespace {
 
@@ -53,7 +54,8 @@ TEST_P(Orbit, CirclesTheTargetOnceIn18SecondsFacingItAllTheWay) {
     expect_near(cam.position(), {15, 4, 20}, 0.01f);
 }
 
-INSTANTIATE_TEST_SUITE_P(FrameRates, Orbit, testing::Values(30, 60));
+INSTANTIATE_TEST_SUITE_P(FrameRates, Orbit, testing::Values(30, 60),
+                         testing_support::number_name<int>("fps_"));
 
 TEST_F(Presentation, AShakeOfAFifthOfASecondAddsTwelveSmallOffsetsThatStay) {
     SceneObject& cam = make("cam", {0, 7, -14});
@@ -105,7 +107,11 @@ TEST_P(Scenery, SlidesFiveUnitsAFrameAlongItsOwnBackwardAxisAndNeverComesBack) {
 
 INSTANTIATE_TEST_SUITE_P(FrameRatesAndPause, Scenery,
                          testing::Values(SceneryCase{30, 1, 150}, SceneryCase{60, 1, 300},
-                                         SceneryCase{60, 0, 300}));
+                                         SceneryCase{60, 0, 300}),
+                         [](const testing::TestParamInfo<SceneryCase>& info) {
+                             return "fps_" + std::to_string(info.param.fps) + "_scale_" +
+                                    testing_support::name_part(info.param.scale);
+                         });
 
 class Looks : public Presentation {
 protected:
@@ -174,7 +180,11 @@ TEST_P(OutOfRange, IsLoggedOnceAndLeavesThatHorseAsItWasBuilt) {
 INSTANTIATE_TEST_SUITE_P(SetupErrors, OutOfRange,
                          testing::Values(StoredIndex{"horseselected", 8}, StoredIndex{"horseselected", -1},
                                          StoredIndex{"ARCHER", kArcherEntryCount},
-                                         StoredIndex{"ARCHER", -2147483647 - 1}));
+                                         StoredIndex{"ARCHER", -2147483647 - 1}),
+                         [](const testing::TestParamInfo<StoredIndex>& info) {
+                             return std::string(info.param.key) + "_" +
+                                    testing_support::name_part(info.param.value);
+                         });
 
 TEST_F(Presentation, TheClickableAreaFollowsItsWidgetWhenEnabled) {
     SceneObject& o = make("pausebutton");

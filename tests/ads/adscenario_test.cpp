@@ -9,6 +9,7 @@
 
 #include "scenes/streetlayout.h"
 #include "support/gamerun.h"
+#include "support/paramname.h"
 
 namespace {
 
@@ -183,6 +184,13 @@ INSTANTIATE_TEST_SUITE_P(
                     ConsentCase{"0 consent status required\n0 consent error load\n", "required", 0,
                                 "Error 3: The consent form could not be loaded."},
                     ConsentCase{"0 consent status required\n0 consent error show\n", "required", 0,
-                                "Error 4: The consent form could not be shown."}));
+                                "Error 4: The consent form could not be shown."}),
+    // Named by what the SDK says last: its status, or the step that failed.
+    [](const testing::TestParamInfo<ConsentCase>& info) {
+        const auto& script = info.param.script;
+        const auto error = script.rfind("consent error ");
+        if (error == std::string::npos) return info.param.status;
+        return "error_" + script.substr(error + 14, script.find('\n', error) - error - 14);
+    });
 
 }  // namespace

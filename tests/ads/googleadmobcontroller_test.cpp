@@ -8,6 +8,7 @@
 #include "ads/shownativeadvance.h"
 #include "platform/time.h"
 #include "platform/ui.h"
+#include "support/paramname.h"
 
 namespace ads_test {
 namespace {
@@ -93,7 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "rewarded rewarded", "native native"},
                      "Interstitial ad failed to load with error: The ad unit id int is not a test "
                      "unit, and there is no network to ask.",
-                     ""}));
+                     ""}),
+    [](const testing::TestParamInfo<TestModeCase>& info) {
+        return std::string(info.param.test ? "test_mode" : "live_mode");
+    });
 
 TEST_F(AdWorld, ShowingAnInterstitialBeforeAnyLoadIsSilentAndEveryCallSchedulesOneReload) {
     load("Town");

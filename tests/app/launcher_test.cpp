@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/gamerun.h"
+#include "support/paramname.h"
 
 namespace {
 
@@ -22,10 +23,6 @@ struct BadInput {
     std::string scenario;  // empty: no --input
     const char* message;   // a part of what stderr says
 };
-
-void PrintTo(const BadInput& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class RefusedBeforeTheRun : public testing::TestWithParam<BadInput> {};
 
@@ -57,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
             "dump_at_after_the_default_end", {"--dump-at", "601"}, "", "after the end of the run at 600 s"},
         BadInput{"scenario_time_1e300", {}, "1 dump\n1e300 quit\n", "line 2: expected a time in seconds"},
         BadInput{"scenario_nul_byte", {}, std::string("1 du\0mp\n", 8), "line 1: a NUL byte at column 5"}),
-    [](const testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
+    testing_support::field_name<BadInput>);
 
 TEST(Launcher, AScenarioThatIsAFolderIsRefused) {
     TempDir dir;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/animation.h"
+#include "support/paramname.h"
 
 namespace {
 
@@ -193,7 +194,8 @@ TEST_P(AnimatorEventRate, EachEventFiresOncePerLoop) {
     EXPECT_NEAR(a.state_time(), 0.5f, 1e-3);
 }
 
-INSTANTIATE_TEST_SUITE_P(StepsPerSecond, AnimatorEventRate, ::testing::Values(8, 30, 60, 120, 144));
+INSTANTIATE_TEST_SUITE_P(StepsPerSecond, AnimatorEventRate, ::testing::Values(8, 30, 60, 120, 144),
+                         testing_support::number_name<int>("fps_"));
 
 TEST(AnimatorEvents, AStepSpanningLoopsFiresEveryPassInClipOrder) {
     Animator a(&kGallop);

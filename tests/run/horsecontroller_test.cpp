@@ -227,6 +227,9 @@ TEST_P(EndlessStreet, TenMinutesStayOnTheGroundAndRecycleInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachStartSegment, EndlessStreet,
-                         testing::Values(std::pair{3, 1}, std::pair{1, 2}, std::pair{7, 3}, std::pair{2, 4}));
+                         testing::Values(std::pair{3, 1}, std::pair{1, 2}, std::pair{7, 3}, std::pair{2, 4}),
+                         [](const testing::TestParamInfo<std::pair<int, int>>& info) {
+                             return "from_segment_" + std::to_string(info.param.second);
+                         });
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "scenes/streetlayout.h"
 #include "support/gamerun.h"
+#include "support/paramname.h"
 
 namespace {
 
@@ -185,7 +186,11 @@ TEST_P(PassableSegment, TheAutopilotRidesThroughWithoutACrash) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySegmentAtBothEnds, PassableSegment,
-                         testing::Combine(testing::Values(0, 1, 2, 3), testing::Values(3.5f, 8.0f)));
+                         testing::Combine(testing::Values(0, 1, 2, 3), testing::Values(3.5f, 8.0f)),
+                         [](const testing::TestParamInfo<std::tuple<int, float>>& info) {
+                             return "segment_" + std::to_string(std::get<0>(info.param) + 1) + "_speed_" +
+                                    testing_support::name_part(std::get<1>(info.param));
+                         });
 
 TEST(Town, AMagnetRunningWhenTheRunIsRestartedEndsWithIt) {
     TempDir dir;
