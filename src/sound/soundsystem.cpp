@@ -2,9 +2,13 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -32,6 +36,22 @@ ALuint make_voice() {
     alSource3f(id, AL_POSITION, 0, 0, 0);
     alSourcef(id, AL_ROLLOFF_FACTOR, 0);
     return id;
+}
+
+// Opens the default device. Without one, the audio libraries below OpenAL (ALSA above all) print
+// a page of errors on their own; the game says it once in its log instead, so their stderr is
+// set aside for the attempt, unless someone asked OpenAL Soft for its log.
+ALCdevice* open_default_device() {
+    if (std::getenv("ALSOFT_LOGLEVEL")) return alcOpenDevice(nullptr);
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (saved >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    ALCdevice* device = alcOpenDevice(nullptr);
+    if (saved >= 0 && null >= 0) ::dup2(saved, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+    if (saved >= 0) ::close(saved);
+    return device;
 }
 
 bool voice_busy(ALuint id) {
@@ -123,7 +143,7 @@ SoundSystem::SoundSystem(platform::Log& log) {
     // it keeps the game's own time.
     const std::vector<ClipData> clips = make_clips();
     auto d = std::make_unique<Device>(log);
-    d->device = alcOpenDevice(nullptr);
+    d->device = open_default_device();
     if (d->device) d->context = alcCreateContext(d->device, nullptr);
     if (!d->context || !alcMakeContextCurrent(d->context)) {
         log.info("sound: no audio device; the game plays on without sound");

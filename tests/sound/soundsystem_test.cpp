@@ -235,16 +235,25 @@ TEST(WaveDriver, ADisabledSourceFallsSilent) {
 }
 
 TEST(SoundSystem, NoAudioDeviceIsNoErrorAndIsSaidOnce) {
+    // ALSA with a configuration it cannot read has no device, as on a server without a sound
+    // card: the libraries' own complaints stay out of the player's way.
     testing_support::TempDir dir;
-    const fs::path conf = dir.path() / "alsoft.conf", err = dir.path() / "err.txt";
-    std::ofstream(conf) << "[general]\ndrivers = nosuchdriver\n";
-    const std::string command =
-        "ALSOFT_CONF='" + conf.string() + "' '" HOOFSHOT_BINARY "' --headless --sound --prefs '" +
-        (dir.path() / "prefs.sqlite3").string() + "' --seconds 1 >/dev/null 2>'" + err.string() + "'";
+    const fs::path conf = dir.path() / "alsoft.conf", asound = dir.path() / "asound.conf",
+                   err = dir.path() / "err.txt";
+    std::ofstream(conf) << "[general]\ndrivers = alsa\n";
+    std::ofstream(asound) << "";
+    const std::string command = "ALSA_CONFIG_PATH='" + asound.string() + "' ALSOFT_CONF='" + conf.string() +
+                                "' '" HOOFSHOT_BINARY "' --headless --sound --prefs '" +
+                                (dir.path() / "prefs.sqlite3").string() + "' --seconds 1 >/dev/null 2>'" +
+                                err.string() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);
     std::ifstream in(err);
     int said = 0;
-    for (std::string line; std::getline(in, line);) said += line.find("no audio device") != std::string::npos;
+    for (std::string line; std::getline(in, line);) {
+        said += line.find("no audio device") != std::string::npos;
+        EXPECT_EQ(line.find("ALSA"), std::string::npos) << line;
+        EXPECT_EQ(line.find("AL lib"), std::string::npos) << line;
+    }
     EXPECT_EQ(said, 1);
 }
 
