@@ -20,10 +20,14 @@
 #include "engine/world.h"
 #include "platform/app.h"
 #include "platform/log.h"
+#include "platform/ui.h"
+#include "promo/scrolrectsnaploop.h"
+#include "promo/showcrosspromint.h"
 #include "run/gamemanager.h"
 #include "run/horsecontroller.h"
 #include "run/horsecontroller2.h"
 #include "scenes/paddock.h"
+#include "scenes/promo.h"
 #include "scenes/town.h"
 #include "sound/soundsystem.h"
 
@@ -128,6 +132,45 @@ void write_looks(engine::JsonWriter& j, engine::World& world) {
     j.end_object();
 }
 
+void write_promo_section(engine::JsonWriter& j, engine::World& world) {
+    std::vector<const ScrolRectSnapLoop*> carousels;
+    for (auto* o : world.objects())
+        if (auto* c = o->get<ScrolRectSnapLoop>(); c && c->is_active_and_enabled()) carousels.push_back(c);
+    const auto* card = ShowCrossPromInt::Instance ? ShowCrossPromInt::Instance->FullSizeAd : nullptr;
+    const bool shown = card && card->active_in_hierarchy();
+    j.key("promo").begin_object();
+    j.field("card", shown);
+    bool close = false;
+    for (const auto* c : carousels)
+        close = close || (c->FullScreenAd && c->CloseBtn && c->CloseBtn->active_in_hierarchy());
+    j.field("close", close);
+    // The carousel in front: the full-screen card's while it shows, else the first one.
+    const ScrolRectSnapLoop* front = carousels.empty() ? nullptr : carousels.front();
+    for (const auto* c : carousels)
+        if (shown && c->FullScreenAd) front = c;
+    j.key("index");
+    if (front)
+        j.value(front->minButtonNum);
+    else
+        j.value(-1);
+    j.key("carousels").begin_array();
+    for (const auto* c : carousels) {
+        j.begin_object().field("full", c->FullScreenAd).field("index", c->minButtonNum);
+        j.field("strip", c->Panel ? c->Panel->position.x : 0.0f).field("width", c->pagewidth);
+        j.key("cards").begin_array();
+        for (const auto* r : c->Page) j.value(r->position.x);
+        j.end_array();
+        j.key("indicators").begin_array();
+        for (const auto* r : c->PageIndicators) {
+            auto* dot = r->object().get<platform::Image>();
+            j.value(dot ? dot->sprite : std::string());
+        }
+        j.end_array().end_object();
+    }
+    j.end_array();
+    j.end_object();
+}
+
 void write_game_sections(engine::JsonWriter& j, engine::World& world, const engine::SqlitePrefsStore& prefs) {
     j.key("prefs").begin_object();
     for (const auto& e : prefs.entries()) {
@@ -165,6 +208,7 @@ void write_game_sections(engine::JsonWriter& j, engine::World& world, const engi
     write_services_section(j, world.game_services_client());
     if (world.active_name() == "Paddock") write_paddock_section(j, world);
     write_looks(j, world);
+    write_promo_section(j, world);
 }
 
 }  // namespace
@@ -172,6 +216,7 @@ void write_game_sections(engine::JsonWriter& j, engine::World& world, const engi
 void register_scenes(engine::World& world, const scenes::TownSettings& town) {
     world.register_scene("Town", [town](platform::Runtime& rt) { scenes::build_town(rt, town); });
     world.register_scene("Paddock", [](platform::Runtime& rt) { scenes::build_paddock(rt); });
+    world.register_scene("Promo", [](platform::Runtime& rt) { scenes::build_promo(rt); });
     world.register_scene("Menu", [](platform::Runtime& rt) {
         rt.log().info("the menu scene is not built yet: the run ends here");
         rt.app().quit();

@@ -113,6 +113,7 @@ void World::bring_to_life(SceneObject& o) {
 void World::component_attached(SceneObject& o, platform::Component& c) {
     if (dynamic_cast<platform::Collider*>(&c)) ++o.collider_count_;
     if (auto* a = dynamic_cast<platform::Animator*>(&c)) animators_.push_back(a);
+    ui_layout_.attach(c);
     // Added to an object that is already alive: it starts at once.
     if (o.active_in_hierarchy_) {
         c.on_hierarchy_active(true);
@@ -202,6 +203,7 @@ void World::destroy_now(SceneObject& o) {
         }
         if (auto* a = dynamic_cast<platform::Animator*>(c.get()))
             std::replace(animators_.begin(), animators_.end(), a, static_cast<platform::Animator*>(nullptr));
+        ui_layout_.forget(*c);
     }
     if (o.parent_) {
         auto& sib = o.parent_->children_;
@@ -320,10 +322,11 @@ bool World::frame(double unscaled_dt) {
     // 1b. SDK stand-ins: last frame's worker joined, queued main-thread actions and due answers.
     sdks_.begin_frame(unscaled_dt);
 
-    // 2. Input: the outside SDKs' answers to earlier requests, then this frame's keys and touches;
-    //    swipe ends go to their handlers.
+    // 2. Input: the game-services client's answers to earlier requests, then this frame's keys and touches;
+    //    swipe ends go to their handlers and touches drag scroll views.
     services_.deliver();
     input_.dispatch();
+    ui_layout_.drag(input_.touches(), ui_.screen_width(), ui_.screen_height());
 
     // 3. First-frame calls of scripts enabled since the last frame, in the order they were enabled.
     while (!starting_.empty()) {
@@ -402,6 +405,9 @@ bool World::frame(double unscaled_dt) {
             lists_have_holes_ = true;
         }
     }
+
+    // Layout: the laid-out widgets' canvas rectangles, from where the scripts left them.
+    ui_layout_.layout();
 
     // 9. Physics: contacts that started this frame go to the scripts on both sides.
     deliver_contacts();

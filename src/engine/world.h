@@ -15,6 +15,7 @@
 #include "engine/facilities.h"
 #include "engine/inputstate.h"
 #include "engine/physicsworld.h"
+#include "engine/uilayout.h"
 #include "platform/behaviour.h"
 #include "platform/runtime.h"
 #include "platform/scene.h"
@@ -154,6 +155,7 @@ private:
     PhysicsWorld physics_;
     sdk::GameServicesClient services_;
     sdk::StandIns sdks_;
+    UiLayout ui_layout_;
 
     std::map<std::string, SceneBuilder> scenes_;
     std::string active_scene_;

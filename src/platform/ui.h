@@ -1,6 +1,10 @@
 #pragma once
 // The user-interface model: labels, images, buttons and sliders on scene objects. A widget is
 // shown when its object is active in hierarchy; rect is its place on a 1920 x 1080 canvas.
+//
+// A widget whose object also has a RectTransform is laid out instead: once a frame, after the
+// after-frame calls, its rect is worked out from its RectTransform in the parent's rectangle, and
+// under a CanvasScaler in the scaler's units. Widgets without one keep the rect they are given.
 
 #include <functional>
 #include <string>
@@ -8,7 +12,13 @@
 #include <vector>
 
 #include "platform/behaviour.h"
+#include "platform/math.h"
+#include "platform/render.h"
 #include "platform/scene.h"
+
+namespace engine {
+class UiLayout;
+}
 
 namespace platform {
 
@@ -19,6 +29,76 @@ struct Rect {
 class Widget : public Component {
 public:
     Rect rect;
+    // Inside a scroll view only the part within clip shows (canvas units).
+    bool clipped = false;
+    Rect clip;
+};
+
+// A picture asset: its name, its natural size in pixels, and the texture it is painted with in
+// code (none: the image's colour).
+struct Sprite {
+    std::string name;
+    Vec2 size{100, 100};
+    const Texture* texture = nullptr;
+};
+
+// A rectangle placed in its parent's: the nearest ancestor with a RectTransform, else the canvas
+// (1920 x 1080, or a CanvasScaler's reference resolution). Units are the parent's, y grows down.
+class RectTransform : public Component {
+public:
+    Vec2 anchor{0, 0};  // the point of the parent's rectangle positions are measured from (0..1)
+    Vec2 pivot{0, 0};   // the point of this rectangle that sits at the position (0..1)
+    Vec2 position{};    // the pivot's offset from the anchor
+    Vec2 size{100, 100};
+    Vec2 fill{0, 0};  // fractions of the parent's size added to size: (1, 1) and a size of 0 fill it
+
+    // Width and height in this rectangle's units, fill included.
+    Vec2 rect_size() const;
+
+    // The nearest ancestor's RectTransform, or nullptr under the canvas itself.
+    RectTransform* parent_rect() const;
+    // Canvas units per unit of this rectangle.
+    float scale() const;
+    Rect canvas_rect() const;
+    // The pivot on the canvas: where the rectangle is in the world.
+    Vec2 world_position() const;
+};
+
+// Sets the units of everything under it: the canvas's width is reference_resolution.x units
+// (the scaler matches width), so a reference of the screen's pixels makes one unit one pixel.
+class CanvasScaler : public Component {
+public:
+    Vec2 reference_resolution{1920, 1080};
+    float scale_factor() const;
+};
+
+// Lays its object's children out in a row centred in its rectangle, in child order.
+class HorizontalLayout : public Component {
+public:
+    float spacing = 0;
+};
+
+// A viewport that the player drags its content across, with a finger or the mouse. Its object
+// needs a RectTransform; the content is a RectTransform under it, moved along x (and y if asked).
+// Children of the viewport show only within it.
+class ScrollRect : public Component {
+public:
+    RectTransform* content = nullptr;
+    bool horizontal = true;
+    bool vertical = false;
+
+    void on_begin_drag(std::function<void()> listener) { begin_.push_back(std::move(listener)); }
+    void on_end_drag(std::function<void()> listener) { end_.push_back(std::move(listener)); }
+    // A press inside the view becomes a drag once it has moved 10 canvas units; a tap stays a tap.
+    bool dragging() const { return dragging_; }
+
+private:
+    friend class engine::UiLayout;
+    std::vector<std::function<void()>> begin_, end_;
+    bool pressed_ = false;  // a touch went down inside the view and is still down
+    int touch_ = 0;         // which (the mouse is touch -1)
+    bool dragging_ = false;
+    Vec2 last_{};  // its last point on the canvas
 };
 
 class Text : public Widget {
@@ -34,6 +114,14 @@ public:
     std::string sprite;
     Vec3 color{1, 1, 1};
     float fill_amount = 1;
+    const Sprite* source = nullptr;  // the sprite asset, when it is one
+
+    void set_sprite(const Sprite* s) {
+        source = s;
+        sprite = s ? s->name : std::string();
+    }
+    // Resizes the image to its sprite's natural size (its RectTransform, if it has one).
+    void set_native_size();
 };
 
 class Button : public Widget {

@@ -1,0 +1,214 @@
+#include "engine/uilayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+constexpr Rect kCanvas{0, 0, 1920, 1080};
+
+// The scaler over a top-level rectangle: on its own object or an ancestor.
+float root_scale(const SceneObject& o) {
+    for (const SceneObject* p = &o; p; p = p->parent())
+        if (auto* scaler = p->get<CanvasScaler>()) return scaler->scale_factor();
+    return 1;
+}
+}  // namespace
+
+float CanvasScaler::scale_factor() const {
+    return reference_resolution.x > 0 ? kCanvas.width / reference_resolution.x : 1;
+}
+
+RectTransform* RectTransform::parent_rect() const {
+    for (SceneObject* p = object().parent(); p; p = p->parent())
+        if (auto* r = p->get<RectTransform>()) return r;
+    return nullptr;
+}
+
+float RectTransform::scale() const {
+    const RectTransform* p = parent_rect();
+    return p ? p->scale() : root_scale(object());
+}
+
+Vec2 RectTransform::world_position() const {
+    const RectTransform* p = parent_rect();
+    const Rect parent = p ? p->canvas_rect() : kCanvas;
+    const float s = scale();
+    return {parent.x + anchor.x * parent.width + position.x * s,
+            parent.y + anchor.y * parent.height + position.y * s};
+}
+
+Vec2 RectTransform::rect_size() const {
+    if (fill.x == 0 && fill.y == 0) return size;
+    const RectTransform* p = parent_rect();
+    const Vec2 parent = p ? p->rect_size() : Vec2{kCanvas.width / scale(), kCanvas.height / scale()};
+    return {size.x + fill.x * parent.x, size.y + fill.y * parent.y};
+}
+
+Rect RectTransform::canvas_rect() const {
+    const Vec2 at = world_position();
+    const float s = scale();
+    const Vec2 own = rect_size();
+    return {at.x - pivot.x * own.x * s, at.y - pivot.y * own.y * s, own.x * s, own.y * s};
+}
+
+void Image::set_native_size() {
+    if (!source) return;
+    if (auto* r = object().get<RectTransform>())
+        r->size = source->size;
+    else {
+        rect.width = source->size.x;
+        rect.height = source->size.y;
+    }
+}
+
+}  // namespace platform
+
+namespace engine {
+
+using platform::Rect;
+using platform::RectTransform;
+using platform::SceneObject;
+using platform::ScrollRect;
+
+namespace {
+
+template <class T>
+void add_if(platform::Component& c, std::vector<T*>& list) {
+    if (auto* t = dynamic_cast<T*>(&c)) list.push_back(t);
+}
+template <class T>
+void remove_if(platform::Component& c, std::vector<T*>& list) {
+    if (auto* t = dynamic_cast<T*>(&c)) std::erase(list, t);
+}
+
+bool inside(const Rect& r, platform::Vec2 p) {
+    return p.x >= r.x && p.x < r.x + r.width && p.y >= r.y && p.y < r.y + r.height;
+}
+
+Rect intersect(const Rect& a, const Rect& b) {
+    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+constexpr float kDragThreshold = 10;  // canvas units
+
+}  // namespace
+
+void UiLayout::attach(platform::Component& c) {
+    add_if(c, rects_);
+    add_if(c, rows_);
+    add_if(c, scrolls_);
+}
+
+void UiLayout::forget(platform::Component& c) {
+    remove_if(c, rects_);
+    remove_if(c, rows_);
+    remove_if(c, scrolls_);
+}
+
+void UiLayout::let_go(ScrollRect& s) {
+    const bool was = s.dragging_;
+    s.pressed_ = false;
+    s.dragging_ = false;
+    if (!was) return;
+    auto listeners = s.end_;  // a listener may add listeners
+    for (auto& l : listeners) l();
+}
+
+bool UiLayout::covered(const ScrollRect& s, platform::Vec2 p) const {
+    // Views made later lie on top: the topmost view under the finger takes the touch.
+    for (const ScrollRect* other : scrolls_) {
+        if (other->object().id() <= s.object().id() || !other->object().active_in_hierarchy()) continue;
+        if (auto* view = other->object().get<RectTransform>(); view && inside(view->canvas_rect(), p))
+            return true;
+    }
+    return false;
+}
+
+void UiLayout::drag(const std::vector<platform::Touch>& touches, float screen_width, float screen_height) {
+    if (scrolls_.empty() || screen_width <= 0 || screen_height <= 0) return;
+    const auto snapshot = scrolls_;
+    for (ScrollRect* s : snapshot) {
+        // A view switched off while pressed lets go, so its owner is not left thinking it is held.
+        if (!s->object().active_in_hierarchy()) {
+            let_go(*s);
+            continue;
+        }
+        auto* view = s->object().get<RectTransform>();
+        if (!view || !s->content) continue;
+        for (const auto& t : touches) {
+            const platform::Vec2 p{t.x * 1920 / screen_width, (screen_height - t.y) * 1080 / screen_height};
+            if (t.phase == platform::TouchPhase::Began) {
+                if (s->pressed_ || !inside(view->canvas_rect(), p) || covered(*s, p)) continue;
+                s->pressed_ = true;
+                s->touch_ = t.id;
+                s->last_ = p;
+                continue;
+            }
+            if (!s->pressed_ || t.id != s->touch_) continue;
+            const platform::Vec2 d{p.x - s->last_.x, p.y - s->last_.y};
+            if (!s->dragging_ && std::max(std::abs(d.x), std::abs(d.y)) >= kDragThreshold) {
+                s->dragging_ = true;
+                auto listeners = s->begin_;
+                for (auto& l : listeners) l();
+            }
+            if (s->dragging_) {
+                // Canvas units back into the content's own: its parent's units.
+                const float k = s->content->scale();
+                if (k > 0) {
+                    if (s->horizontal) s->content->position.x += d.x / k;
+                    if (s->vertical) s->content->position.y += d.y / k;
+                }
+                s->last_ = p;
+            }
+            if (t.phase == platform::TouchPhase::Ended || t.phase == platform::TouchPhase::Canceled)
+                let_go(*s);
+        }
+    }
+}
+
+void UiLayout::layout() {
+    for (auto* row : rows_) {
+        const SceneObject& o = row->object();
+        if (!o.active_in_hierarchy()) continue;
+        std::vector<RectTransform*> items;
+        float total = 0;
+        for (auto* ch : o.children())
+            if (auto* r = ch->get<RectTransform>(); r && ch->active_self()) {
+                items.push_back(r);
+                total += r->size.x;
+            }
+        if (items.empty()) continue;
+        total += row->spacing * static_cast<float>(items.size() - 1);
+        float x = -total / 2;
+        for (auto* r : items) {
+            r->anchor = r->pivot = {0.5f, 0.5f};
+            r->position = {x + r->size.x / 2, 0};
+            x += r->size.x + row->spacing;
+        }
+    }
+    for (auto* r : rects_) {
+        const SceneObject& o = r->object();
+        if (!o.active_in_hierarchy()) continue;
+        const Rect rect = r->canvas_rect();
+        bool clipped = false;
+        Rect clip{};
+        for (const SceneObject* p = o.parent(); p; p = p->parent())
+            if (p->get<ScrollRect>())
+                if (auto* view = p->get<RectTransform>()) {
+                    clip = clipped ? intersect(clip, view->canvas_rect()) : view->canvas_rect();
+                    clipped = true;
+                }
+        for (const auto& c : o.components())
+            if (auto* w = dynamic_cast<platform::Widget*>(c.get())) {
+                w->rect = rect;
+                w->clipped = clipped;
+                w->clip = clip;
+            }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,33 @@
+#pragma once
+// The runtime's side of rectangles placed in their parents: it follows every RectTransform,
+// HorizontalLayout and ScrollRect that joins the world, lets touches drag scroll views in the
+// input phase, and lays out the widgets' canvas rectangles once a frame.
+
+#include <vector>
+
+#include "platform/input.h"
+#include "platform/ui.h"
+
+namespace engine {
+
+class UiLayout {
+public:
+    // From the world as components join and leave.
+    void attach(platform::Component& c);
+    void forget(platform::Component& c);
+
+    // The input phase: touches in screen pixels (origin bottom-left) on a screen of that size.
+    void drag(const std::vector<platform::Touch>& touches, float screen_width, float screen_height);
+    // After the after-frame calls: rows, then every laid-out widget's rect and clip.
+    void layout();
+
+private:
+    static void let_go(platform::ScrollRect& s);
+    bool covered(const platform::ScrollRect& s, platform::Vec2 p) const;
+
+    std::vector<platform::RectTransform*> rects_;
+    std::vector<platform::HorizontalLayout*> rows_;
+    std::vector<platform::ScrollRect*> scrolls_;
+};
+
+}  // namespace engine

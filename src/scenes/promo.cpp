@@ -1,0 +1,173 @@
+#include "scenes/promo.h"
+
+#include <string>
+
+#include "platform/runtime.h"
+#include "platform/scene.h"
+#include "promo/crosspromoitem.h"
+#include "promo/crosspromotiondatabase.h"
+#include "promo/scrolrectsnaploop.h"
+#include "promo/showcrosspromint.h"
+#include "scenes/sceneparts.h"
+
+namespace scenes {
+
+using platform::RectTransform;
+using platform::SceneObject;
+using platform::Vec2;
+using platform::Vec3;
+
+namespace {
+
+constexpr Vec2 kCentre{0.5f, 0.5f};
+constexpr Vec3 kCardColour{0.17f, 0.2f, 0.27f};
+constexpr Vec3 kBackdrop{0.05f, 0.06f, 0.09f};
+constexpr float kEmbeddedCardWidth = 440;  // four cards of it loop within the embedded 900 units
+
+struct Place {
+    Vec2 anchor{};
+    Vec2 pivot{};
+    Vec2 position{};
+    Vec2 size{100, 100};
+    Vec2 fill{};
+};
+
+RectTransform& place(SceneObject& o, const Place& p) {
+    auto& r = o.add<RectTransform>();
+    r.anchor = p.anchor;
+    r.pivot = p.pivot;
+    r.position = p.position;
+    r.size = p.size;
+    r.fill = p.fill;
+    return r;
+}
+
+SceneObject& ui(SceneObject& parent, const char* name, const Place& p) {
+    SceneObject& o = child(parent, name);
+    place(o, p);
+    return o;
+}
+
+platform::Button& arrow(SceneObject& parent, const char* name, const Place& p, const char* caption) {
+    SceneObject& o = ui(parent, name, p);
+    auto& b = o.add<platform::Button>();
+    auto& t =
+        ui(o, (std::string(name) + "label").c_str(), {{}, {}, {}, {0, 0}, {1, 1}}).add<platform::Text>();
+    t.text = caption;
+    t.font_size = 56;
+    return b;
+}
+
+// A card: the app's picture, its name and an install button, laid out in the card's own size.
+const platform::Template& card_template() {
+    static const platform::Template t{
+        "promocard", [](SceneObject& root) {
+            place(root, {kCentre, kCentre});
+            root.add<platform::Image>().color = kCardColour;
+            auto& item = root.add<CrossPromoItem>();
+            item.AdImag = &ui(root, "promopicture", {{0.5f, 0.05f}, {0.5f, 0}, {}, {0, 0}, {0.9f, 0.62f}})
+                               .add<platform::Image>();
+            auto& name =
+                ui(root, "promoname", {{0.5f, 0.75f}, kCentre, {}, {0, 64}, {0.9f, 0}}).add<platform::Text>();
+            name.font_size = 44;
+            item.Appname = &name;
+            item.DownloadAppbtn =
+                &arrow(root, "promoinstall", {{0.5f, 0.9f}, kCentre, {}, {260, 80}}, "Install");
+            item.DownloadAppbtn->object().get_in_children<platform::Text>()->font_size = 40;
+        }};
+    return t;
+}
+
+const platform::Template& indicator_template() {
+    static const platform::Template t{"promodot", [](SceneObject& root) {
+                                          place(root, {kCentre, kCentre, {}, {18, 18}});
+                                          root.add<platform::Image>();
+                                      }};
+    return t;
+}
+
+struct Carousel {
+    RectTransform* view;
+    RectTransform* strip;
+    RectTransform* centre;
+    RectTransform* dots;
+};
+
+// The parts both forms share: a view the player drags, the strip in it and its centre marker.
+Carousel carousel_parts(SceneObject& parent, const char* prefix, const Place& view_at, Vec2 card) {
+    const std::string p = prefix;
+    SceneObject& view = ui(parent, (p + "view").c_str(), view_at);
+    Carousel c{view.get<RectTransform>(), nullptr, nullptr, nullptr};
+    c.strip = &place(child(view, (p + "strip").c_str()), {kCentre, kCentre, {}, card});
+    c.centre = &place(child(view, (p + "centre").c_str()), {kCentre, kCentre, {}, {2, 2}});
+    view.add<platform::ScrollRect>().content = c.strip;
+    return c;
+}
+
+ScrolRectSnapLoop& carousel_script(SceneObject& parent, const char* name, const Carousel& c) {
+    auto& loop = child(parent, name).add<ScrolRectSnapLoop>();
+    loop.CrossPromoData = &shipped_cross_promotion();
+    loop.AdItem = &card_template();
+    loop.indicator = &indicator_template();
+    loop.Panel = c.strip;
+    loop.IndicatorHolder = c.dots;
+    loop.centre = c.centre;
+    auto* scroll = c.view->object().get<platform::ScrollRect>();
+    scroll->on_begin_drag([&loop] { loop.BeginDrag(); });
+    scroll->on_end_drag([&loop] { loop.EndDrag(); });
+    return loop;
+}
+
+}  // namespace
+
+ScrolRectSnapLoop& add_promo_carousel(platform::Runtime& /*runtime*/, SceneObject& parent,
+                                      platform::Rect at) {
+    Carousel c = carousel_parts(parent, "promo", {{}, {}, {at.x, at.y}, {at.width, at.height}},
+                                {kEmbeddedCardWidth, at.height - 40});
+    c.dots = &place(child(parent, "promodots"),
+                    {{}, kCentre, {at.x + at.width / 2, at.y + at.height + 30}, {400, 30}});
+    c.dots->object().add<platform::HorizontalLayout>().spacing = 14;
+    auto& prev =
+        arrow(parent, "promoprev", {{}, {1, 0.5f}, {at.x - 20, at.y + at.height / 2}, {90, 130}}, "<");
+    auto& next = arrow(parent, "promonext",
+                       {{}, {0, 0.5f}, {at.x + at.width + 20, at.y + at.height / 2}, {90, 130}}, ">");
+    // Made last, so the strip is alive when the carousel first fills it.
+    auto& loop = carousel_script(parent, "promocarousel", c);
+    prev.on_click<&ScrolRectSnapLoop::Pre>(loop);
+    next.on_click<&ScrolRectSnapLoop::Next>(loop);
+    return loop;
+}
+
+void add_cross_promo_card(platform::Runtime& rt) {
+    SceneObject& root = rt.scene().create("ShowCrossPromInt");
+    auto& scaler = root.add<platform::CanvasScaler>();
+    SceneObject& card = ui(root, "FullSizeAd", {{}, {}, {}, {0, 0}, {1, 1}});
+    card.add<platform::Image>().color = kBackdrop;
+    card.set_active(false);
+    Carousel c = carousel_parts(card, "fullpromo", {{}, {}, {}, {0, 0}, {1, 1}}, {1920, 1080});
+    c.dots = &place(child(card, "fullpromodots"), {{0.5f, 0.95f}, kCentre, {}, {400, 40}});
+    c.dots->object().add<platform::HorizontalLayout>().spacing = 16;
+    auto& prev = arrow(card, "fullpromoprev", {{0, 0.5f}, {0, 0.5f}, {24, 0}, {100, 160}}, "<");
+    auto& next = arrow(card, "fullpromonext", {{1, 0.5f}, {1, 0.5f}, {-24, 0}, {100, 160}}, ">");
+    auto& close = arrow(card, "fullpromoclose", {{1, 0}, {1, 0}, {-24, 24}, {110, 110}}, "X");
+    close.add_listener([&card] { card.set_active(false); }, "closecrosspromotion");
+
+    auto& loop = carousel_script(card, "fullpromocarousel", c);
+    loop.FullScreenAd = true;
+    loop.CloseBtn = &close.object();
+    prev.on_click<&ScrolRectSnapLoop::Pre>(loop);
+    next.on_click<&ScrolRectSnapLoop::Next>(loop);
+
+    auto& owner = root.add<ShowCrossPromInt>();
+    owner._canasScale = &scaler;
+    owner.FullSizeAd = &card;
+}
+
+void build_promo(platform::Runtime& rt) {
+    SceneObject& canvas = rt.scene().create("Canvas");
+    label(canvas, "promotitle", {560, 120, 800, 80}, 64).text = "More from our stable";
+    add_promo_carousel(rt, canvas, {560, 260, 800, 520});
+    add_cross_promo_card(rt);
+}
+
+}  // namespace scenes

@@ -1,0 +1,24 @@
+#pragma once
+// Cross-promotion as scene content: the embedded carousel any screen can hold, the full-screen
+// card's owner (one per process), and "Promo", a screen holding both.
+
+#include "platform/ui.h"
+
+class ScrolRectSnapLoop;
+
+namespace platform {
+class Runtime;
+class SceneObject;
+}  // namespace platform
+
+namespace scenes {
+
+// The carousel in `at` (canvas units), under `parent`, with its arrows and indicators.
+ScrolRectSnapLoop& add_promo_carousel(platform::Runtime& runtime, platform::SceneObject& parent,
+                                      platform::Rect at);
+// The full-screen card's owner: it shows the card 2 s after it is made, once per app start.
+void add_cross_promo_card(platform::Runtime& runtime);
+
+void build_promo(platform::Runtime& runtime);
+
+}  // namespace scenes
