@@ -174,8 +174,9 @@ protected:
     }
     void TearDown() override {
         std::error_code ec;
+        // Not through a link: some tests link to /dev/null.
         for (const auto& e : fs::recursive_directory_iterator(dir, ec))
-            fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+            if (!e.is_symlink(ec)) fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
         fs::remove_all(dir, ec);
     }
 
