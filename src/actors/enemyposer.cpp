@@ -5,11 +5,12 @@
 using platform::Quat;
 
 namespace {
-constexpr float kRest = 30;
-constexpr float kRaised = 200;
-constexpr float kStruck = 70;
+constexpr float kRest = 120;
+constexpr float kRaised = 215;
+constexpr float kStruck = 55;
 
-// The sword arm's pitch (degrees; 90 points it at the rider) at t seconds into a swing.
+// The sword arm's pitch (degrees; 90 points it at the rider, 180 straight up) at t seconds into a
+// swing: from guard, held forward with the blade up, back over the head and down at the rider.
 float swing_at(float t) {
     // A slow lift over the head, a fast cut down toward the rider, and back to guard.
     if (t < 0.55f) return kRest + (kRaised - kRest) * gait::ease(t / 0.55f);

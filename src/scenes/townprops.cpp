@@ -3,6 +3,7 @@
 #include "actors/archerbow.h"
 #include "actors/arrowscript.h"
 #include "actors/coinrotate.h"
+#include "actors/effectmotion.h"
 #include "actors/enemyposer.h"
 #include "actors/enemyscript.h"
 #include "actors/panelslide.h"
@@ -158,6 +159,12 @@ const platform::Template& arrow_template() {
 const platform::Template& sparkle_template() {
     static const platform::Template t{"coinpickparticle", [](SceneObject& fx) {
                                           mesh(fx, "sparkle", {0.6f, 0.6f, 0.6f}, {1, 0.95f, 0.5f});
+                                          auto& burst = fx.add<effectmotion>();
+                                          burst.grow = 0.12f;
+                                          burst.spin = 300;
+                                          burst.rise = 2.5f;
+                                          burst.pulse = 0.25f;
+                                          burst.pulse_rate = 5;
                                       }};
     return t;
 }
@@ -165,6 +172,7 @@ const platform::Template& sparkle_template() {
 const platform::Template& blood_template() {
     static const platform::Template t{"blood", [](SceneObject& fx) {
                                           mesh(fx, "blood", {0.8f, 0.05f, 0.8f}, {0.6f, 0, 0});
+                                          fx.add<effectmotion>().grow = 0.25f;
                                       }};
     return t;
 }
@@ -188,9 +196,16 @@ death& build_rider_actors(SceneObject& rider, SceneObject& archer, platform::Ani
 
     SceneObject& boost_fx = child(rider, "boostparticel", {0, 1.5f, -2});
     mesh(boost_fx, "trail", {2, 2, 4}, {0.3f, 0.5f, 1});
+    auto& rush = boost_fx.add<effectmotion>();
+    rush.pulse = 0.12f;
+    rush.pulse_rate = 7;
     boost_fx.set_active(false);
     SceneObject& shield_fx = child(rider, "sheildparticle", {0, 1.5f, 0});
     mesh(shield_fx, "shield", {3, 3.5f, 4.5f}, {0.5f, 0.9f, 1});
+    auto& glow = shield_fx.add<effectmotion>();
+    glow.spin = 40;
+    glow.pulse = 0.05f;
+    glow.pulse_rate = 1.5f;
     shield_fx.set_active(false);
 
     // The hazard volume: a trigger of its own layer, moving with the rider.

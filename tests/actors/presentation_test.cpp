@@ -8,6 +8,7 @@
 
 #include "actors/camerarotation.h"
 #include "actors/camerashake.h"
+#include "actors/effectmotion.h"
 #include "actors/envirnoment.h"
 #include "actors/gameplayhorsecolor.h"
 #include "actors/ragdollmaterialchanger.h"
@@ -225,6 +226,34 @@ TEST_F(Presentation, TheWorldCurverSetsTheBendEveryFrameWithinItsRange) {
         frames(1);
         EXPECT_FLOAT_EQ(render.global_float("_CurveStrength"), shown) << asked;
     }
+}
+
+TEST_F(Presentation, EffectsGrowInTurnAndRiseInGameTimeAndHoldStillInAPause) {
+    SceneObject& sparkle = make("sparkle", {0, 2, 0});
+    sparkle.set_local_scale({2, 2, 2});
+    auto& fx = sparkle.add<effectmotion>();
+    fx.grow = 0.5f;
+    fx.spin = 90;
+    fx.rise = 1;
+    frames(1);  // comes alive small
+    EXPECT_NEAR(sparkle.local_scale().x, 0.4f, 0.05f);
+    run(1);
+    expect_near(sparkle.local_scale(), {2, 2, 2});
+    EXPECT_NEAR(sparkle.position().y, 3, 0.05f);
+    expect_near(sparkle.forward(), {1, 0, 0}, 0.05f);  // a quarter turn
+
+    world.clock().set_scale(0);
+    const Vec3 at = sparkle.position();
+    run(1);
+    EXPECT_EQ(sparkle.position(), at);
+
+    SceneObject& blood = make("blood");
+    auto& splash = blood.add<effectmotion>();
+    splash.grow = 0.25f;
+    world.clock().set_scale(1);
+    run(0.5);
+    EXPECT_FALSE(splash.enabled());  // grown: nothing left to do
+    expect_near(blood.local_scale(), {1, 1, 1});
 }
 
 }  // namespace
