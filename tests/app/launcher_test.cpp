@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -126,6 +127,26 @@ TEST(Launcher, NarrationTellsEachChangeOnceAndTwinLabelsOnOneLine) {
     }
     EXPECT_GT(coin_lines, 1) << r.out;
     EXPECT_EQ(last["CountDownText"].second, "GO!");
+}
+
+TEST(Launcher, TheExampleScenarioInTheDocsRunsAsItsCommentsSay) {
+    std::ifstream file(std::string(HOOFSHOT_SOURCE_DIR) + "/docs/example-scenario.txt");
+    ASSERT_TRUE(file) << "docs/example-scenario.txt";
+    std::stringstream script;
+    script << file.rdbuf();
+    TempDir dir;
+    auto r = run_game(dir.path() / "prefs.sqlite3", {"--seconds", "8"}, script.str());
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.at(2.5)["labels"]["CountDownText"], "1");
+    EXPECT_EQ(r.at(5.6)["rider"]["lane"], -1);
+    EXPECT_EQ(r.at(5.6)["animators"]["man"]["shoot"], 1);
+    EXPECT_EQ(r.at(6.5)["timescale"], 0);
+    const auto& riding = r.at(7.5);
+    EXPECT_EQ(riding["timescale"], 1);
+    EXPECT_GT(riding["run"]["speed"].get<double>(), 0);
+    for (const auto& d : r.dumps) {
+        for (const auto& name : d["active"]) EXPECT_NE(name, "deathpanel") << "crashed by t = " << d["t"];
+    }
 }
 
 }  // namespace
