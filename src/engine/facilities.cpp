@@ -1,8 +1,18 @@
 #include "engine/facilities.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
+#include <string>
+#include <thread>
+
+extern char** environ;
 
 namespace engine {
 
@@ -63,6 +73,53 @@ void RenderState::set_global_float(std::string_view name, float value) {
 float RenderState::global_float(std::string_view name) const {
     auto it = globals_.find(name);
     return it == globals_.end() ? 0.0f : it->second;
+}
+
+bool AppState::is_web_address(std::string_view url) {
+    auto starts = [&](std::string_view scheme) {
+        if (url.size() <= scheme.size()) return false;
+        for (std::size_t i = 0; i < scheme.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
+        return true;
+    };
+    if (!starts("https://") && !starts("http://")) return false;
+    // Control characters (a NUL would cut the argument short) and spaces are never in an address.
+    return std::none_of(url.begin(), url.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u <= 0x20 || u == 0x7f;
+    });
+}
+
+void AppState::open_url(std::string_view url) {
+    if (!is_web_address(url)) {
+        std::string shown;
+        for (char c : url.substr(0, 200)) shown += std::isprint(static_cast<unsigned char>(c)) ? c : '?';
+        log_.error("refused to open \"" + shown + "\": only http and https addresses are opened");
+        return;
+    }
+    if (system_opener_)
+        hand_to_opener(std::string(url));
+    else
+        opened_.emplace_back(url);
+}
+
+void AppState::hand_to_opener(const std::string& url) {
+    // The address is one argument of xdg-open's own process: no shell ever reads it.
+    std::string arg = url;
+    char program[] = "xdg-open";
+    char* argv[] = {program, arg.data(), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, program, nullptr, nullptr, argv, environ);
+    if (rc != 0) {
+        log_.error(std::string("could not start xdg-open: ") + std::strerror(rc));
+        return;
+    }
+    // Reaped on a thread of its own, so the game never waits for the browser.
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
 }
 
 std::uint64_t AppState::local_ticks() const {

@@ -115,17 +115,30 @@ private:
     float width_, height_;
 };
 
+// The app around the game. Only http and https addresses are opened; anything else is logged as
+// refused. An address opened is kept for the dumps, unless the app hands it to the desktop's
+// opener (a window run on a desktop): then xdg-open gets it as one argument of its own process,
+// never through a shell. Headless runs, screenshots and tests never start the opener.
 class AppState final : public platform::App {
 public:
-    void open_url(std::string_view url) override { opened_.emplace_back(url); }
+    explicit AppState(platform::Log& log) : log_(log) {}
+    void open_url(std::string_view url) override;
     void quit() override { quit_ = true; }
     std::uint64_t local_ticks() const override;
     bool quit_requested() const { return quit_; }
     // Web pages opened since the last call.
     std::vector<std::string> take_opened() { return std::exchange(opened_, {}); }
+    void use_system_opener(bool on) { system_opener_ = on; }
+
+    // "http://" or "https://" (any case) and more, with no spaces or control characters.
+    static bool is_web_address(std::string_view url);
 
 private:
+    void hand_to_opener(const std::string& url);
+
+    platform::Log& log_;
     bool quit_ = false;
+    bool system_opener_ = false;
     std::vector<std::string> opened_;
 };
 

@@ -27,6 +27,7 @@ World::World(WorldConfig config, platform::PrefsStore& prefs, LogSink& log)
       clock_(config.seed),
       input_(config.screen_width, config.screen_height),
       ui_(config.screen_width, config.screen_height),
+      app_(log),
       services_(*this, log),
       sdks_(config.sdks) {}
 
