@@ -105,15 +105,18 @@ Overlay overlay(StandIns& sdks) {
     return o;
 }
 
-bool Overlay::press(float x, float y) const {
-    for (auto it = items.rbegin(); it != items.rend(); ++it) {
-        const Rect& r = it->rect;
-        if (it->press && x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height) {
+bool Overlay::press(const std::function<bool(const Rect&)>& under) const {
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        if (it->press && under(it->rect)) {
             it->press();
             return true;
         }
-    }
     return blocks_input;
+}
+
+bool Overlay::press(float x, float y) const {
+    return press(
+        [x, y](const Rect& r) { return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height; });
 }
 
 }  // namespace sdk

@@ -29,8 +29,11 @@ struct Overlay {
     // A full-screen advert or the consent form: the game gets no input until it goes.
     bool blocks_input = false;
 
-    // Presses whatever button of the overlay lies under the canvas point, topmost first; true
-    // when the press was the overlay's (a button, or anywhere while it blocks the game).
+    // Presses the topmost button for which `under` says the press fell on its rect; true when the
+    // press was the overlay's (a button, or anywhere while it blocks the game). A backend that
+    // places widgets its own way judges `under` with its own layout.
+    bool press(const std::function<bool(const platform::Rect&)>& under) const;
+    // The same for a point in canvas units.
     bool press(float x, float y) const;
 };
 
