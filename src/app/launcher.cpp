@@ -1,10 +1,13 @@
 #include "app/launcher.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "actors/camerashake.h"
@@ -15,6 +18,9 @@
 #include "app/autopilot.h"
 #include "app/runsummary.h"
 #include "backends/headless/headlessrunner.h"
+#include "backends/window/screenshots.h"
+#include "backends/window/surface.h"
+#include "backends/window/windowrunner.h"
 #include "engine/facilities.h"
 #include "engine/sqliteprefsstore.h"
 #include "engine/world.h"
@@ -37,6 +43,7 @@ namespace {
 
 constexpr const char* kUsage = R"(usage: hoofshot [options]
 
+  (no options)        play in a window; with no display, watch a narrated headless ride
   --headless          run without a window on a fixed step and print what happens
   --scene NAME        the first scene (default "Town")
   --seed N            seed of the run's random numbers (default 1)
@@ -54,12 +61,31 @@ constexpr const char* kUsage = R"(usage: hoofshot [options]
   --sound             play the game's sound (a headless run then keeps to real time)
   --consent-required  play as a player whose region asks for consent to adverts: the consent
                       form comes up until it is answered (the answer is kept beside the progress)
+  --screenshot FILE   save the frame at the next --at T as a PNG and exit (repeatable pairs);
+  --at T              drawn on the fixed step, the same picture for the same seed and input
+  --size WxH          the window's or the screenshot's size in pixels (default 1280x720)
   --help              this text
   --version           the version
 
 Times are seconds from 0 to 1000000. Exit codes: 0 a run that did all it was asked, 1 a run that
 could not (a click with no button to press, a dump never reached), 2 bad input before the run.
+
+controls:
+  left / right arrow, d-pad left / right, swipe left / right     change lane
+  Space, W, controller A, d-pad up, swipe up                     jump
+  S, controller X, d-pad down, swipe down                        shoot
+  down arrow                                                     shoot (the rider's own key)
+  up arrow                                                       the jump animation, on the spot
+  mouse or touch drag                                            a swipe, the moment it is long enough
+  click or tap                                                   press a button
+  Escape, P, controller Start                                    pause (also when the window loses focus)
+  F11                                                            full screen
+  F3                                                             frame rate, draw calls and timings
+  closing the window                                             quit
 )";
+
+template <class T>
+bool parse(const std::string& s, T& out);
 
 struct Options {
     bool headless = false;
@@ -76,7 +102,20 @@ struct Options {
     std::optional<std::string> prefs;
     std::optional<std::string> input;
     std::vector<double> dump_at;
+    std::vector<window::Shot> shots;
+    bool shot_waits_for_at = false;
+    std::optional<std::pair<int, int>> size;
 };
+
+// "1280x720" as a width and a height, each 16..8192.
+std::optional<std::pair<int, int>> parse_size(const std::string& s) {
+    const auto x = s.find('x');
+    int w = 0, h = 0;
+    if (x == std::string::npos || !parse(s.substr(0, x), w) || !parse(s.substr(x + 1), h))
+        return std::nullopt;
+    if (w < 16 || h < 16 || w > 8192 || h > 8192) return std::nullopt;
+    return std::pair{w, h};
+}
 
 template <class T>
 bool parse(const std::string& s, T& out) {
@@ -298,10 +337,45 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
             if (!v) return 2;
             if (!parse_time(*v, t)) return bad_time(*v);
             o.dump_at.push_back(t);
+        } else if (a == "--screenshot") {
+            auto v = value("a file");
+            if (!v) return 2;
+            if (o.shot_waits_for_at) {
+                err << "hoofshot: --screenshot " << o.shots.back().file << " needs its --at T\n";
+                return 2;
+            }
+            o.shots.push_back({*v, 0});
+            o.shot_waits_for_at = true;
+        } else if (a == "--at") {
+            auto v = value("seconds");
+            double t;
+            if (!v) return 2;
+            if (!o.shot_waits_for_at) {
+                err << "hoofshot: --at comes after a --screenshot FILE\n";
+                return 2;
+            }
+            if (!parse(*v, t) || t < 0 || t > 1e6) return bad(*v);
+            o.shots.back().at = t;
+            o.shot_waits_for_at = false;
+        } else if (a == "--size") {
+            auto v = value("WxH");
+            if (!v) return 2;
+            o.size = parse_size(*v);
+            if (!o.size) return bad(*v);
         } else {
             err << "hoofshot: unknown option \"" << a << "\" (see --help)\n";
             return 2;
         }
+    }
+
+    if (o.shot_waits_for_at) {
+        err << "hoofshot: --screenshot " << o.shots.back().file << " needs its --at T\n";
+        return 2;
+    }
+    const bool shooting = !o.shots.empty();
+    if (o.input && !o.headless && !shooting) {
+        err << "hoofshot: --input replays with --headless or --screenshot\n";
+        return 2;
     }
 
     headless::RunOptions run;
@@ -327,12 +401,29 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
         }
         run.commands = std::move(*commands);
     }
+    std::unique_ptr<window::Surface> surface;
     if (!o.headless) {
-        // There is no window yet: a plain launch watches the autopilot ride a headless run.
-        err << "hoofshot: no window yet; watching the autopilot ride headless\n";
-        run.narrate = true;
-        o.autopilot = true;
-        if (!o.seconds) run.seconds = 60;
+        window::SurfaceOptions so;
+        if (o.size) std::tie(so.width, so.height) = *o.size;
+        so.hidden = shooting;
+        window::OpenFailure failure;
+        std::string why;
+        surface = window::Surface::open(so, failure, why);
+        if (!surface && (shooting || failure != window::OpenFailure::NoDisplay)) {
+            err << "hoofshot: " << why << "\n";
+            return 1;
+        }
+        if (!surface) {
+            // A server has no screen: a plain launch watches the autopilot ride a headless run.
+            err << "hoofshot: " << why << "; watching the autopilot ride headless instead\n";
+            run.narrate = true;
+            o.autopilot = true;
+            if (!o.seconds) run.seconds = 60;
+        }
+    }
+    if (shooting && !o.seconds) {
+        run.seconds = 0;
+        for (const auto& shot : o.shots) run.seconds = std::max(run.seconds, shot.at);
     }
     run.narrate = run.narrate || o.narrate;
     for (double t : run.dump_at)
@@ -375,12 +466,32 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
         summary.before_frame();
     };
     std::optional<sound::SoundSystem> sound;
+    if (surface && !shooting) {
+        window::PlayOptions play;
+        if (o.seconds) play.seconds = *o.seconds;
+        play.pilot = pilot;
+        window::WindowRunner player(world, *surface, std::move(play));
+        player.run();
+        world.quit();
+        err << summary.line(world.clock().unscaled_time(), prefs, prefs_path) << "\n";
+        return 0;
+    }
+    std::optional<window::Screenshots> shots;
+    if (shooting) {
+        const auto [w, h] = o.size.value_or(std::pair{1280, 720});
+        shots.emplace(world, *surface, o.fps, o.shots, w, h, err);
+        if (!shots->ready()) return 1;
+    }
     headless::HeadlessRunner::AfterFrame after_frame;
     if (o.sound) {
         sound.emplace(log);
         run.paced = true;
-        after_frame = [&] { sound->update(world); };
     }
+    if (sound || shots)
+        after_frame = [&] {
+            if (sound) sound->update(world);
+            if (shots) shots->after_frame();
+        };
     headless::HeadlessRunner runner(
         world, std::move(run), out, [&](engine::JsonWriter& j) { write_game_sections(j, world, prefs); },
         pilot, after_frame);
@@ -393,6 +504,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
         err << failed.what << "\n";
         return 1;
     }
+    if (shots) return shots->finish();
     return 0;
 }
 

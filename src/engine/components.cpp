@@ -4,6 +4,7 @@
 
 #include "engine/world.h"
 #include "platform/audio.h"
+#include "platform/render.h"
 #include "platform/ui.h"
 
 namespace platform {
@@ -45,6 +46,10 @@ void AudioSource::set_enabled(bool enabled) {
         playing_ = false;
     else if (play_on_enable && object().active_in_hierarchy())
         start();
+}
+
+void Camera::on_hierarchy_active(bool active) {
+    if (active) activation_ = object().world().render_state().next_activation();
 }
 
 void AudioSource::play() {

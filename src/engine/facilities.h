@@ -95,9 +95,12 @@ public:
     void set_global_float(std::string_view name, float value) override;
     float global_float(std::string_view name) const override;
     int lighting_refreshes() const { return lighting_refreshes_; }
+    // Stamps cameras as they come alive, so the one enabled last can be found.
+    std::uint64_t next_activation() { return ++activations_; }
 
 private:
     int lighting_refreshes_ = 0;
+    std::uint64_t activations_ = 0;
     std::map<std::string, float, std::less<>> globals_;
 };
 

@@ -20,6 +20,8 @@ public:
     void queue_touch(const platform::Touch& touch);
     // A swipe already recognised (scenario scripts say "swipe left").
     void queue_swipe(platform::SwipeDirection direction);
+    // The screen's size in pixels changed: swipes are judged by the new size.
+    void set_screen(float width, float height) { recogniser_.set_screen(width, height); }
 
     // The input phase: the queued input becomes this frame's, swipe handlers run.
     void dispatch();

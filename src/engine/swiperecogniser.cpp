@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace engine {
 
@@ -21,29 +22,38 @@ std::optional<platform::Gesture> SwipeRecogniser::feed(const platform::Touch& to
     // A second Began for the followed id means its end was lost: start over from here.
     if (touch.phase == TouchPhase::Began && (!tracked_ || *tracked_ == touch.id)) {
         tracked_ = touch.id;
+        spent_ = false;
         start_x_ = touch.x;
         start_y_ = touch.y;
         return std::nullopt;
     }
     if (!tracked_ || *tracked_ != touch.id) return std::nullopt;
-    if (touch.phase == TouchPhase::Canceled) {
+    if (touch.phase == TouchPhase::Canceled || touch.phase == TouchPhase::Ended) {
+        const bool spent = std::exchange(spent_, false);
         tracked_.reset();
-        return std::nullopt;
+        if (touch.phase == TouchPhase::Canceled || spent) return std::nullopt;
+        return judge(touch.x, touch.y, true);
     }
-    if (touch.phase != TouchPhase::Ended) return std::nullopt;
+    if (spent_) return std::nullopt;
+    auto g = judge(touch.x, touch.y, false);
+    if (g) spent_ = true;
+    return g;
+}
 
-    tracked_.reset();
+std::optional<platform::Gesture> SwipeRecogniser::judge(float x, float y, bool ended) const {
     platform::Gesture g;
     g.start_x = start_x_;
     g.start_y = start_y_;
-    g.end_x = touch.x;
-    g.end_y = touch.y;
+    g.end_x = x;
+    g.end_y = y;
     const float dx = g.end_x - g.start_x;
     const float dy = g.end_y - g.start_y;
     const float length = std::hypot(dx, dy);
     // A release where it was pressed is a tap even when the threshold is 0 (no screen size yet).
     if (length > 0 && length >= min_length_)
         g.direction = direction_at(std::atan2(dy, dx) * (180.0f / std::numbers::pi_v<float>));
+    else if (!ended)
+        return std::nullopt;  // still short of a swipe: it may yet become one
     return g;
 }
 

@@ -82,6 +82,12 @@ public:
     void load_async(std::string name) override;
     const std::string& active_name() const override { return active_scene_; }
 
+    // The window's size in pixels: what scripts read as the screen, and what swipes are judged by.
+    void set_screen(float width, float height) {
+        ui_.set_screen(width, height);
+        input_.set_screen(width, height);
+    }
+
     Clock& clock() { return clock_; }
     InputState& input_state() { return input_; }
     AudioMixer& audio_mixer() { return audio_; }

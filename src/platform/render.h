@@ -39,9 +39,10 @@ struct Material {
 
 class MeshRenderer : public Component {
 public:
-    std::string mesh = "box";  // what the window draws: a shape name of the mesh library
+    std::string mesh = "box";  // a shape of the window's mesh library, by name
     Vec3 color{0.8f, 0.8f, 0.8f};
-    Vec3 size{1, 1, 1};
+    Vec3 size{1, 1, 1};    // the shape fills a box of this size...
+    Vec3 center{0, 0, 0};  // ...centred here in the object's own space
     // The first material is "the" material: when it has a main texture, that texture is painted
     // instead of color.
     std::vector<Material> materials;
@@ -58,6 +59,14 @@ class Camera : public Component {
 public:
     float field_of_view = 60;
     float far_plane = 400;
+    // Rises each time a camera comes alive: the live camera has the largest.
+    std::uint64_t activation() const { return activation_; }
+
+protected:
+    void on_hierarchy_active(bool active) override;
+
+private:
+    std::uint64_t activation_ = 0;
 };
 
 class Render {

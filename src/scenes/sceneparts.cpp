@@ -25,11 +25,13 @@ platform::Collider& box(SceneObject& o, platform::Vec3 size, platform::Vec3 cent
     return c;
 }
 
-void mesh(SceneObject& o, const char* shape, platform::Vec3 size, platform::Vec3 color) {
+void mesh(SceneObject& o, const char* shape, platform::Vec3 size, platform::Vec3 color,
+          platform::Vec3 center) {
     auto& m = o.add<platform::MeshRenderer>();
     m.mesh = shape;
     m.size = size;
     m.color = color;
+    m.center = center;
 }
 
 platform::Button& button(SceneObject& parent, const char* name, platform::Rect rect, const char* caption) {

@@ -11,7 +11,8 @@ namespace scenes {
 platform::SceneObject& child(platform::SceneObject& parent, const char* name, platform::Vec3 at = {});
 platform::Collider& box(platform::SceneObject& o, platform::Vec3 size, platform::Vec3 center,
                         platform::Layer layer, bool trigger);
-void mesh(platform::SceneObject& o, const char* shape, platform::Vec3 size, platform::Vec3 color);
+void mesh(platform::SceneObject& o, const char* shape, platform::Vec3 size, platform::Vec3 color,
+          platform::Vec3 center = {});
 // A button whose caption is a child label named "<name>label".
 platform::Button& button(platform::SceneObject& parent, const char* name, platform::Rect rect,
                          const char* caption);

@@ -227,18 +227,28 @@ void build_town(platform::Runtime& rt, const TownSettings& settings) {
     coinbar.sprite = "coinbar";
     coinbar.fill_amount = 0;
     SceneObject& boost_indicator = s.create("coinboost", &gameplay);
-    boost_indicator.add<platform::Image>().rect = {660, 990, 60, 60};
+    auto& boost_icon = boost_indicator.add<platform::Image>();
+    boost_icon.rect = {660, 990, 60, 60};
+    boost_icon.sprite = "coin";
     boost_indicator.set_active(false);
 
     SceneObject& pausepanel = s.create("pausepanel", &canvas);
     pausepanel.set_active(false);
+    auto& pause_backdrop = pausepanel.add<platform::Image>();
+    pause_backdrop.rect = {700, 250, 520, 660};
+    pause_backdrop.sprite = "panel";
     SceneObject& loading = s.create("LoadingPanel", &canvas);
-    loading.add<platform::Image>().rect = {0, 0, 1920, 1080};
+    auto& veil = loading.add<platform::Image>();
+    veil.rect = {0, 0, 1920, 1080};
+    veil.sprite = "loading";
     loading.set_active(false);
 
     SceneObject& finaldeath = s.create("finaldeath", &canvas);
     finaldeath.add<ShowNativeAdvance>();
     finaldeath.set_active(false);
+    auto& final_backdrop = finaldeath.add<platform::Image>();
+    final_backdrop.rect = {700, 250, 520, 540};
+    final_backdrop.sprite = "panel";
     Text& final_coins = label(finaldeath, "coins", {760, 300, 400, 70});
     Text& final_distance = label(finaldeath, "distance", {760, 400, 400, 70});
     Text& final_best = label(finaldeath, "highestdistance", {760, 500, 400, 70});

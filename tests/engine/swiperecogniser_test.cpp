@@ -20,11 +20,9 @@ protected:
     std::optional<platform::Gesture> feed(int id, TouchPhase phase, float x, float y) {
         return recogniser.feed(Touch{id, phase, x, y});
     }
-    // A whole touch from (x0, y0) to (x1, y1) with a move halfway; what the release reported.
+    // A flick from (x0, y0) to (x1, y1) with no samples between; what the release reported.
     std::optional<platform::Gesture> swipe(float x0, float y0, float x1, float y1, int id = 0) {
         EXPECT_FALSE(feed(id, TouchPhase::Began, x0, y0));
-        EXPECT_FALSE(feed(id, TouchPhase::Moved, (x0 + x1) / 2, (y0 + y1) / 2));
-        EXPECT_FALSE(feed(id, TouchPhase::Stationary, (x0 + x1) / 2, (y0 + y1) / 2));
         return feed(id, TouchPhase::Ended, x1, y1);
     }
     // Direction of a swipe of `length` px from the screen centre at `degrees` (y up).
@@ -119,6 +117,7 @@ TEST_F(SwipeRecogniserTest, OnlyTheFirstFingerIsFollowed) {
     EXPECT_FALSE(feed(1, TouchPhase::Began, 800, 800));
     EXPECT_FALSE(feed(1, TouchPhase::Moved, 100, 800));
     EXPECT_FALSE(feed(1, TouchPhase::Ended, 100, 800));
+    EXPECT_FALSE(feed(0, TouchPhase::Moved, 100, 150));
     const auto g = feed(0, TouchPhase::Ended, 100, 400);
     ASSERT_TRUE(g);
     EXPECT_EQ(g->direction, SwipeDirection::Up);
@@ -136,7 +135,7 @@ TEST_F(SwipeRecogniserTest, OnlyTheFirstFingerIsFollowed) {
 TEST_F(SwipeRecogniserTest, CancelledTouchReportsNothingAndFreesTheRecogniser) {
     EXPECT_FALSE(feed(0, TouchPhase::Began, 100, 100));
     EXPECT_FALSE(feed(1, TouchPhase::Began, 500, 500));
-    EXPECT_FALSE(feed(0, TouchPhase::Moved, 600, 100));
+    EXPECT_FALSE(feed(0, TouchPhase::Moved, 150, 100));
     EXPECT_FALSE(feed(0, TouchPhase::Canceled, 600, 100));
     EXPECT_FALSE(feed(0, TouchPhase::Ended, 600, 100));
     EXPECT_FALSE(feed(1, TouchPhase::Ended, 500, 100));
@@ -151,6 +150,52 @@ TEST_F(SwipeRecogniserTest, EndWithoutBeginIsIgnoredAndRepeatedBeginRestarts) {
     ASSERT_TRUE(g);
     EXPECT_EQ(g->start_x, 900);
     EXPECT_EQ(g->direction, SwipeDirection::Up);
+}
+
+TEST_F(SwipeRecogniserTest, DragEndsTheSwipeTheMomentItIsLongEnough) {
+    // The finger stays down: the swipe is reported by the sample that reaches the threshold, with
+    // the direction of the drag so far, and the rest of that touch is ignored.
+    const float min = recogniser.min_length();
+    EXPECT_FALSE(feed(0, TouchPhase::Began, 500, 500));
+    EXPECT_FALSE(feed(0, TouchPhase::Moved, 500, 500 + min / 2));
+    EXPECT_FALSE(feed(0, TouchPhase::Stationary, 500, 500 + min / 2));
+    const auto g = feed(0, TouchPhase::Moved, 500, 500 + min);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->direction, SwipeDirection::Up);
+    EXPECT_EQ(g->start_y, 500);
+    EXPECT_EQ(g->end_y, 500 + min);
+    EXPECT_FALSE(feed(0, TouchPhase::Moved, 1500, 500));
+    EXPECT_FALSE(feed(1, TouchPhase::Began, 100, 100));  // still following the first finger
+    EXPECT_FALSE(feed(1, TouchPhase::Ended, 900, 100));
+    EXPECT_FALSE(feed(0, TouchPhase::Ended, 1500, 500));
+    // Freed at the release: the next touch counts.
+    EXPECT_EQ(swipe(500, 500, 100, 500)->direction, SwipeDirection::Left);
+}
+
+TEST_F(SwipeRecogniserTest, WhatEndsASpentOrShortDrag) {
+    const struct {
+        const char* what;
+        float mid_x;              // the drag goes here, then back to the start
+        TouchPhase end;           // how the touch ends, back where it began
+        bool reports_at_release;  // a tap at the end
+    } cases[] = {
+        {"short drag, released", 40, TouchPhase::Ended, true},
+        {"short drag, cancelled", 40, TouchPhase::Canceled, false},
+        {"swipe already reported, released", 400, TouchPhase::Ended, false},
+        {"swipe already reported, cancelled", 400, TouchPhase::Canceled, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(feed(0, TouchPhase::Began, 500, 500)) << c.what;
+        const bool long_enough = c.mid_x >= recogniser.min_length();
+        EXPECT_EQ(feed(0, TouchPhase::Moved, 500 + c.mid_x, 500).has_value(), long_enough) << c.what;
+        EXPECT_FALSE(feed(0, TouchPhase::Moved, 500, 500)) << c.what;
+        const auto end = feed(0, c.end, 500, 500);
+        EXPECT_EQ(end.has_value(), c.reports_at_release) << c.what;
+        if (end) {
+            EXPECT_EQ(end->direction, SwipeDirection::None) << c.what;
+        }
+        EXPECT_EQ(swipe(500, 500, 500, 100)->direction, SwipeDirection::Down) << c.what << ": freed";
+    }
 }
 
 }  // namespace

@@ -1,0 +1,294 @@
+#include "backends/window/controls.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "backends/window/surface.h"
+#include "engine/world.h"
+#include "platform/ui.h"
+
+namespace window {
+
+namespace {
+
+using platform::SceneObject;
+using platform::SwipeDirection;
+using platform::TouchPhase;
+
+void find_widget(SceneObject& o, const render::CanvasLayout& layout, float x, float y,
+                 platform::Widget*& found) {
+    if (!o.active_in_hierarchy()) return;
+    for (const auto& c : o.components()) {
+        auto* w = dynamic_cast<platform::Widget*>(c.get());
+        if (!w || !(dynamic_cast<platform::Button*>(w) || dynamic_cast<platform::Slider*>(w))) continue;
+        if (layout.place(w->rect).contains(x, y)) found = w;
+    }
+    for (auto* child : o.children()) find_widget(*child, layout, x, y, found);
+}
+
+bool interactable(const platform::Widget* w) {
+    auto* b = dynamic_cast<const platform::Button*>(w);
+    return !b || b->interactable;
+}
+
+// A finger's id as a touch id: never negative, so never the mouse's -1.
+int touch_id(SDL_FingerID finger) {
+    return static_cast<int>(finger & 0x3fffffff);
+}
+
+}  // namespace
+
+platform::Widget* widget_at(engine::World& world, const render::CanvasLayout& layout, float x, float y) {
+    platform::Widget* found = nullptr;
+    for (auto* o : world.objects())
+        if (!o->parent()) find_widget(*o, layout, x, y, found);
+    return found;
+}
+
+bool press_pause(engine::World& world) {
+    for (auto* o : world.objects()) {
+        if (!o->active_in_hierarchy()) continue;
+        auto* b = o->get<platform::Button>();
+        if (b && b->interactable && b->bound_to("clickonpause")) {
+            b->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+Controls::Controls(engine::World& world, Surface& surface) : world_(world), surface_(surface) {
+    int w = 0, h = 0;
+    surface_.drawable_size(w, h);
+    world_.set_screen(static_cast<float>(w), static_cast<float>(h));
+}
+
+Controls::~Controls() {
+    for (auto& [id, c] : controllers_) SDL_GameControllerClose(static_cast<SDL_GameController*>(c));
+}
+
+render::CanvasLayout Controls::layout() const {
+    int w = 0, h = 0;
+    surface_.drawable_size(w, h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+render::Pointer Controls::pointer() {
+    render::Pointer p;
+    p.pressed = pressed_;
+    if (mouse_x_ >= 0)
+        if (auto* w = widget_at(world_, layout(), mouse_x_, mouse_y_); w && interactable(w))
+            p.hovered = w->object().id();
+    return p;
+}
+
+void Controls::press(float x, float y) {
+    pressed_ = 0;
+    if (auto* w = widget_at(world_, layout(), x, y); w && interactable(w)) {
+        pressed_ = w->object().id();
+        drag(x);
+    }
+}
+
+void Controls::drag(float x) {
+    if (!pressed_) return;
+    auto* o = world_.find_by_id(pressed_);
+    auto* slider = o ? o->get<platform::Slider>() : nullptr;
+    if (!slider || !o->active_in_hierarchy()) return;
+    const render::ScreenRect r = layout().place(slider->rect);
+    const float f = r.width > 0 ? std::clamp((x - r.x) / r.width, 0.0f, 1.0f) : 0;
+    slider->set_value(slider->min + f * (slider->max - slider->min));
+}
+
+void Controls::release(float x, float y) {
+    const std::uint32_t held = std::exchange(pressed_, 0);
+    if (!held) return;
+    auto* w = widget_at(world_, layout(), x, y);
+    if (!w || w->object().id() != held || !interactable(w)) return;
+    if (auto* b = dynamic_cast<platform::Button*>(w)) b->click();
+}
+
+void Controls::stick(int axis, float value) {
+    // One swipe per push of the stick: it must come back near the middle before the next.
+    bool& held = stick_held_[axis];
+    if (held) {
+        if (std::abs(value) < 0.3f) held = false;
+        return;
+    }
+    if (std::abs(value) < 0.6f) return;
+    held = true;
+    SwipeDirection d = axis == 0 ? (value < 0 ? SwipeDirection::Left : SwipeDirection::Right)
+                                 : (value < 0 ? SwipeDirection::Up : SwipeDirection::Down);
+    world_.input_state().queue_swipe(d);
+}
+
+void Controls::handle(const SDL_Event& e) {
+    auto& input = world_.input_state();
+    int dw = 0, dh = 0;
+    surface_.drawable_size(dw, dh);
+    const float ratio = surface_.pixel_ratio();
+    const float height = static_cast<float>(dh);
+    switch (e.type) {
+        case SDL_QUIT:
+            world_.app().quit();
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    world_.set_screen(static_cast<float>(dw), height);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    press_pause(world_);
+                    break;
+                case SDL_WINDOWEVENT_LEAVE:
+                    mouse_x_ = mouse_y_ = -1;
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_KEYDOWN: {
+            if (e.key.repeat) break;
+            switch (e.key.keysym.sym) {
+                case SDLK_LEFT:
+                    input.queue_key(platform::Key::Left);
+                    break;
+                case SDLK_RIGHT:
+                    input.queue_key(platform::Key::Right);
+                    break;
+                case SDLK_UP:
+                    input.queue_key(platform::Key::Up);
+                    break;
+                case SDLK_DOWN:
+                    input.queue_key(platform::Key::Down);
+                    break;
+                case SDLK_a:
+                    input.queue_key(platform::Key::A);
+                    break;
+                case SDLK_b:
+                    input.queue_key(platform::Key::B);
+                    break;
+                case SDLK_f:
+                    input.queue_key(platform::Key::F);
+                    break;
+                case SDLK_l:
+                    input.queue_key(platform::Key::L);
+                    break;
+                case SDLK_SPACE:
+                case SDLK_w:
+                    input.queue_swipe(SwipeDirection::Up);
+                    break;
+                case SDLK_s:
+                    input.queue_swipe(SwipeDirection::Down);
+                    break;
+                case SDLK_ESCAPE:
+                case SDLK_p:
+                    press_pause(world_);
+                    break;
+                case SDLK_F11:
+                    surface_.toggle_fullscreen();
+                    break;
+                case SDLK_F3:
+                    overlay_ = !overlay_;
+                    break;
+                default:
+                    break;
+            }
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            mouse_x_ = static_cast<float>(e.button.x) * ratio;
+            mouse_y_ = static_cast<float>(e.button.y) * ratio;
+            mouse_down_ = true;
+            input.queue_touch({-1, TouchPhase::Began, mouse_x_, height - mouse_y_});
+            press(mouse_x_, mouse_y_);
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            mouse_x_ = static_cast<float>(e.motion.x) * ratio;
+            mouse_y_ = static_cast<float>(e.motion.y) * ratio;
+            if (mouse_down_) {
+                input.queue_touch({-1, TouchPhase::Moved, mouse_x_, height - mouse_y_});
+                drag(mouse_x_);
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouse_down_)
+                break;
+            mouse_x_ = static_cast<float>(e.button.x) * ratio;
+            mouse_y_ = static_cast<float>(e.button.y) * ratio;
+            mouse_down_ = false;
+            input.queue_touch({-1, TouchPhase::Ended, mouse_x_, height - mouse_y_});
+            release(mouse_x_, mouse_y_);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            const float x = e.tfinger.x * static_cast<float>(dw), y = e.tfinger.y * height;
+            const TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
+                                     : e.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                              : TouchPhase::Moved;
+            input.queue_touch({touch_id(e.tfinger.fingerId), phase, x, height - y});
+            // The first finger down works the buttons; others only swipe.
+            if (e.type == SDL_FINGERDOWN && ui_finger_ < 0) {
+                ui_finger_ = e.tfinger.fingerId;
+                press(x, y);
+            } else if (e.tfinger.fingerId == ui_finger_) {
+                if (e.type == SDL_FINGERUP) {
+                    ui_finger_ = -1;
+                    release(x, y);
+                } else {
+                    drag(x);
+                }
+            }
+            break;
+        }
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which))
+                controllers_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c))] = c;
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (auto it = controllers_.find(e.cdevice.which); it != controllers_.end()) {
+                SDL_GameControllerClose(static_cast<SDL_GameController*>(it->second));
+                controllers_.erase(it);
+            }
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            switch (e.cbutton.button) {
+                case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+                    input.queue_swipe(SwipeDirection::Left);
+                    break;
+                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+                    input.queue_swipe(SwipeDirection::Right);
+                    break;
+                case SDL_CONTROLLER_BUTTON_DPAD_UP:
+                case SDL_CONTROLLER_BUTTON_A:
+                    input.queue_swipe(SwipeDirection::Up);
+                    break;
+                case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+                case SDL_CONTROLLER_BUTTON_X:
+                    input.queue_swipe(SwipeDirection::Down);
+                    break;
+                case SDL_CONTROLLER_BUTTON_START:
+                    press_pause(world_);
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+                stick(e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ? 0 : 1,
+                      static_cast<float>(e.caxis.value) / 32767.0f);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace window

@@ -1,0 +1,66 @@
+#pragma once
+// What the player does at the desktop, turned into the game's input between frames:
+// - touches and the mouse (touch id -1) go to the swipe recogniser as raw touches, and a click or
+//   tap on an active, interactable button presses it (hover and pressed looks while the pointer
+//   is over it or holds it); a held slider follows the pointer;
+// - the arrow keys and A, B, F, L are keys; Space and W are a swipe up, S a swipe down;
+// - a controller's d-pad and left stick are swipes, its A a swipe up, X a swipe down;
+// - Escape, P and a controller's Start press the pause control, as does losing focus or being
+//   minimised, whenever that control is active and interactable;
+// - closing the window quits as the quit button does; F11 toggles full screen; F3 the overlay.
+
+#include <cstdint>
+#include <map>
+
+#include "render/canvas.h"
+#include "render/scenedraw.h"
+
+union SDL_Event;
+
+namespace engine {
+class World;
+}
+namespace platform {
+class Widget;
+}
+
+namespace window {
+
+class Surface;
+
+// The topmost shown button or slider under a screen pixel (origin top-left), or nullptr.
+platform::Widget* widget_at(engine::World& world, const render::CanvasLayout& layout, float x, float y);
+// Presses the active, interactable pause control; false when there is none to press.
+bool press_pause(engine::World& world);
+
+class Controls {
+public:
+    Controls(engine::World& world, Surface& surface);
+    ~Controls();
+    Controls(const Controls&) = delete;
+    Controls& operator=(const Controls&) = delete;
+
+    void handle(const SDL_Event& event);
+    // The buttons under and held by the pointer now.
+    render::Pointer pointer();
+    bool overlay() const { return overlay_; }
+
+private:
+    render::CanvasLayout layout() const;
+    void press(float x, float y);
+    void drag(float x);  // a held slider follows the pointer across
+    void release(float x, float y);
+    void stick(int axis, float value);
+
+    engine::World& world_;
+    Surface& surface_;
+    bool overlay_ = false;
+    float mouse_x_ = -1, mouse_y_ = -1;  // drawable pixels, origin top-left
+    std::uint32_t pressed_ = 0;          // the widget held down, by object id
+    bool mouse_down_ = false;
+    std::int64_t ui_finger_ = -1;  // the finger that works the UI, -1 for none
+    bool stick_held_[2] = {false, false};
+    std::map<int, void*> controllers_;  // by joystick instance id
+};
+
+}  // namespace window

@@ -1,0 +1,50 @@
+#pragma once
+// The screenshot command: a run on the fixed step, as headless, with the frames at the asked
+// clocks drawn offscreen and saved as PNG files. Deterministic for a given seed and input.
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "render/drawlist.h"
+#include "render/renderer.h"
+
+namespace engine {
+class World;
+}
+
+namespace window {
+
+class Surface;
+
+struct Shot {
+    std::string file;
+    double at = 0;  // seconds of clock
+};
+
+class Screenshots {
+public:
+    Screenshots(engine::World& world, Surface& surface, int fps, std::vector<Shot> shots, int width,
+                int height, std::ostream& err);
+    // False when the pictures cannot be drawn at all (said on `err`).
+    bool ready() const { return target_.complete(); }
+    // After each frame of the run: saves the shots that fall on it.
+    void after_frame();
+    // After the run: 0 when every shot was saved, 1 otherwise (each missing one said on `err`).
+    int finish();
+
+private:
+    engine::World& world_;
+    Surface& surface_;
+    int fps_;
+    std::vector<Shot> shots_;
+    std::vector<bool> taken_;
+    int width_, height_;
+    std::ostream& err_;
+    render::OffscreenTarget target_;
+    render::DrawList list_;
+    int failed_ = 0;
+};
+
+}  // namespace window

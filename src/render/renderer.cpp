@@ -1,0 +1,374 @@
+#include "render/renderer.h"
+
+#include <epoxy/gl.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "render/shaders.h"
+
+#ifndef HOOFSHOT_FONT
+#define HOOFSHOT_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+#endif
+
+namespace render {
+
+namespace {
+
+constexpr int kInstanceFloats = 24;  // world matrix, colour, accent
+constexpr float kNearPlane = 0.3f;
+
+// The light and air of the street: a warm afternoon sun behind the camera's left shoulder.
+const glm::vec3 kSun = glm::normalize(glm::vec3{-0.45f, 0.8f, -0.4f});
+constexpr glm::vec3 kSunColor{0.78f, 0.72f, 0.62f};
+constexpr glm::vec3 kSky{0.5f, 0.56f, 0.66f};
+constexpr glm::vec3 kGround{0.3f, 0.26f, 0.22f};
+constexpr glm::vec3 kFog{0.74f, 0.83f, 0.93f};
+
+unsigned compile(GLenum kind, const char* body, std::string& why) {
+    const std::string src = shader_source(GlslTarget::Desktop330, body);
+    const char* text = src.c_str();
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &text, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        why = std::string("a shader did not compile: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+unsigned link(const char* vertex, const char* fragment, std::string& why) {
+    GLuint vs = compile(GL_VERTEX_SHADER, vertex, why);
+    if (!vs) return 0;
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, why);
+    if (!fs) {
+        glDeleteShader(vs);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glLinkProgram(p);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        why = std::string("a shader did not link: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+const void* offset(std::size_t bytes) {
+    return reinterpret_cast<const void*>(bytes);
+}
+
+// The six planes of the view volume, pointing inward, from a view-projection matrix.
+std::array<glm::vec4, 6> frustum_planes(const glm::mat4& m) {
+    const glm::vec4 r0{m[0][0], m[1][0], m[2][0], m[3][0]}, r1{m[0][1], m[1][1], m[2][1], m[3][1]},
+        r2{m[0][2], m[1][2], m[2][2], m[3][2]}, r3{m[0][3], m[1][3], m[2][3], m[3][3]};
+    std::array<glm::vec4, 6> p{r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    for (auto& plane : p) plane /= glm::length(glm::vec3(plane));
+    return p;
+}
+
+}  // namespace
+
+Renderer::Renderer() = default;
+
+std::unique_ptr<Renderer> Renderer::create(std::string& why) {
+    std::unique_ptr<Renderer> r(new Renderer());
+    if (!r->init(why)) return nullptr;
+    return r;
+}
+
+bool Renderer::init(std::string& why) {
+    if (!font_.load(HOOFSHOT_FONT, atlas_, why)) return false;
+    if (!sprites_.draw(atlas_)) {
+        why = "the sprite atlas is full";
+        return false;
+    }
+    scene_program_ = link(kSceneVertex, kSceneFragment, why);
+    if (!scene_program_) return false;
+    ui_program_ = link(kUiVertex, kUiFragment, why);
+    if (!ui_program_) return false;
+    auto loc = [](unsigned p, const char* name) { return glGetUniformLocation(p, name); };
+    u_view_proj_ = loc(scene_program_, "u_view_proj");
+    u_camera_ = loc(scene_program_, "u_camera");
+    u_ahead_ = loc(scene_program_, "u_ahead");
+    u_curve_ = loc(scene_program_, "u_curve");
+    u_sun_ = loc(scene_program_, "u_sun");
+    u_sun_color_ = loc(scene_program_, "u_sun_color");
+    u_sky_ = loc(scene_program_, "u_sky");
+    u_ground_ = loc(scene_program_, "u_ground");
+    u_fog_ = loc(scene_program_, "u_fog");
+    u_fog_range_ = loc(scene_program_, "u_fog_range");
+    u_glow_ = loc(scene_program_, "u_glow");
+    u_screen_ = loc(ui_program_, "u_screen");
+    u_atlas_ = loc(ui_program_, "u_atlas");
+
+    // Every mesh in one buffer; a mesh is a range of it.
+    std::vector<Vertex> all;
+    for (const Mesh& m : meshes_.meshes()) {
+        ranges_.push_back({static_cast<int>(all.size()), static_cast<int>(m.vertices.size())});
+        all.insert(all.end(), m.vertices.begin(), m.vertices.end());
+    }
+    buckets_.resize(meshes_.meshes().size());
+    glGenVertexArrays(1, &scene_vao_);
+    glBindVertexArray(scene_vao_);
+    glGenBuffers(1, &mesh_vbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh_vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(Vertex)), all.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), offset(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), offset(offsetof(Vertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), offset(offsetof(Vertex, paint)));
+    glGenBuffers(1, &instance_vbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+    for (GLuint a = 3; a <= 8; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+
+    glGenVertexArrays(1, &ui_vao_);
+    glBindVertexArray(ui_vao_);
+    glGenBuffers(1, &ui_vbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, ui_vbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offset(offsetof(UiVertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offset(offsetof(UiVertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offset(offsetof(UiVertex, r)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offset(offsetof(UiVertex, mode)));
+    glBindVertexArray(0);
+
+    glGenTextures(1, &atlas_texture_);
+    glBindTexture(GL_TEXTURE_2D, atlas_texture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas_.width(), atlas_.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 atlas_.pixels().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (GLenum e = glGetError(); e != GL_NO_ERROR) {
+        why = "OpenGL refused the renderer's set-up (error " + std::to_string(e) + ")";
+        return false;
+    }
+    return true;
+}
+
+Renderer::~Renderer() {
+    glDeleteTextures(1, &atlas_texture_);
+    glDeleteBuffers(1, &ui_vbo_);
+    glDeleteVertexArrays(1, &ui_vao_);
+    glDeleteBuffers(1, &instance_vbo_);
+    glDeleteBuffers(1, &mesh_vbo_);
+    glDeleteVertexArrays(1, &scene_vao_);
+    glDeleteProgram(ui_program_);
+    glDeleteProgram(scene_program_);
+}
+
+FrameStats Renderer::draw(const DrawList& list, int width, int height) {
+    FrameStats stats;
+    glViewport(0, 0, width, height);
+    glClearColor(kFog.r, kFog.g, kFog.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (list.view.has_camera && width > 0 && height > 0) draw_world(list, width, height, stats);
+    draw_ui(list, width, height, stats);
+    return stats;
+}
+
+void Renderer::draw_world(const DrawList& list, int width, int height, FrameStats& stats) {
+    const View& v = list.view;
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    const glm::mat4 proj = glm::perspective(glm::radians(v.field_of_view), aspect, kNearPlane, v.far_plane);
+    // The world looks along +z with x to the right; GL's eye looks along -z: mirror z.
+    const glm::mat4 camera = glm::translate(glm::mat4(1), v.position) * glm::mat4_cast(v.rotation);
+    const glm::mat4 view_proj = proj * glm::scale(glm::mat4(1), {1, 1, -1}) * glm::inverse(camera);
+    glm::vec3 ahead = v.rotation * glm::vec3{0, 0, 1};
+    ahead.y = 0;
+    ahead = glm::length(ahead) > 1e-4f ? glm::normalize(ahead) : glm::vec3{0, 0, 1};
+    const auto planes = frustum_planes(view_proj);
+
+    for (auto& b : buckets_) b.clear();
+    for (const MeshDraw& d : list.meshes) {
+        glm::vec3 c{d.world[3]};
+        const float radius = 0.5f * std::sqrt(glm::dot(glm::vec3(d.world[0]), glm::vec3(d.world[0])) +
+                                              glm::dot(glm::vec3(d.world[1]), glm::vec3(d.world[1])) +
+                                              glm::dot(glm::vec3(d.world[2]), glm::vec3(d.world[2])));
+        const glm::vec3 rel = c - v.position;
+        const float ahead_d = std::max(rel.x * ahead.x + rel.z * ahead.z, 0.0f);
+        c.y -= list.curve_strength * ahead_d * ahead_d * 0.1f;
+        bool inside = true;
+        for (const auto& p : planes)
+            if (glm::dot(glm::vec3(p), c) + p.w < -radius) {
+                inside = false;
+                break;
+            }
+        if (!inside) {
+            ++stats.culled;
+            continue;
+        }
+        auto& bucket = buckets_[static_cast<std::size_t>(d.mesh)];
+        const float* m = glm::value_ptr(d.world);
+        bucket.insert(bucket.end(), m, m + 16);
+        bucket.insert(bucket.end(), {d.color.r, d.color.g, d.color.b, d.color.a});
+        bucket.insert(bucket.end(), {d.accent.r, d.accent.g, d.accent.b, d.accent.a});
+        ++stats.instances;
+    }
+
+    // One buffer for the frame: solid meshes first, then the translucent ones.
+    struct Batch {
+        int mesh;
+        std::size_t first;  // instance index
+        int count;
+    };
+    std::vector<Batch> batches;
+    instances_.clear();
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::size_t i = 0; i < buckets_.size(); ++i) {
+            if (buckets_[i].empty() || meshes_.meshes()[i].translucent != (pass == 1)) continue;
+            batches.push_back({static_cast<int>(i), instances_.size() / kInstanceFloats,
+                               static_cast<int>(buckets_[i].size() / kInstanceFloats)});
+            instances_.insert(instances_.end(), buckets_[i].begin(), buckets_[i].end());
+        }
+    if (batches.empty()) return;
+
+    glUseProgram(scene_program_);
+    glUniformMatrix4fv(u_view_proj_, 1, GL_FALSE, glm::value_ptr(view_proj));
+    glUniform3fv(u_camera_, 1, glm::value_ptr(v.position));
+    glUniform3fv(u_ahead_, 1, glm::value_ptr(ahead));
+    glUniform1f(u_curve_, list.curve_strength);
+    glUniform3fv(u_sun_, 1, glm::value_ptr(kSun));
+    glUniform3fv(u_sun_color_, 1, glm::value_ptr(kSunColor));
+    glUniform3fv(u_sky_, 1, glm::value_ptr(kSky));
+    glUniform3fv(u_ground_, 1, glm::value_ptr(kGround));
+    glUniform3fv(u_fog_, 1, glm::value_ptr(kFog));
+    glUniform2f(u_fog_range_, v.far_plane * 0.2f, v.far_plane * 0.62f);
+    glBindVertexArray(scene_vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(float)),
+                 instances_.data(), GL_STREAM_DRAW);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // The z mirror turns the meshes' outward winding clockwise on screen.
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    for (const Batch& b : batches) {
+        const Mesh& mesh = meshes_.meshes()[static_cast<std::size_t>(b.mesh)];
+        if (mesh.translucent) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+        }
+        const std::size_t base = b.first * kInstanceFloats * sizeof(float);
+        constexpr GLsizei stride = kInstanceFloats * sizeof(float);
+        for (GLuint a = 0; a < 6; ++a)
+            glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, stride, offset(base + a * 4 * sizeof(float)));
+        glUniform1f(u_glow_, mesh.glow ? 1.0f : 0.0f);
+        const MeshRange& r = ranges_[static_cast<std::size_t>(b.mesh)];
+        glDrawArraysInstanced(GL_TRIANGLES, r.first, r.count, b.count);
+        ++stats.draw_calls;
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glBindVertexArray(0);
+}
+
+void Renderer::draw_ui(const DrawList& list, int width, int height, FrameStats& stats) {
+    ui_.build(list, CanvasLayout(static_cast<float>(width), static_cast<float>(height)), ui_vertices_);
+    if (ui_vertices_.empty()) return;
+    glUseProgram(ui_program_);
+    glUniform2f(u_screen_, static_cast<float>(width), static_cast<float>(height));
+    glUniform1i(u_atlas_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, atlas_texture_);
+    glBindVertexArray(ui_vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, ui_vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui_vertices_.size() * sizeof(UiVertex)),
+                 ui_vertices_.data(), GL_STREAM_DRAW);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(ui_vertices_.size()));
+    ++stats.draw_calls;
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+OffscreenTarget::OffscreenTarget(int width, int height) : width_(width), height_(height) {
+    glGenFramebuffers(1, &fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glGenRenderbuffers(1, &color_);
+    glBindRenderbuffer(GL_RENDERBUFFER, color_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+    glGenRenderbuffers(1, &depth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    complete_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+OffscreenTarget::~OffscreenTarget() {
+    glDeleteRenderbuffers(1, &depth_);
+    glDeleteRenderbuffers(1, &color_);
+    glDeleteFramebuffers(1, &fbo_);
+}
+
+void OffscreenTarget::bind() {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+}
+
+std::vector<std::uint8_t> OffscreenTarget::read_rgb() const {
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    // GL's rows run from the bottom; a picture's from the top.
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 3);
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x) {
+            const std::size_t from =
+                (static_cast<std::size_t>(height_ - 1 - y) * static_cast<std::size_t>(width_) +
+                 static_cast<std::size_t>(x)) *
+                4;
+            const std::size_t to = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                                    static_cast<std::size_t>(x)) *
+                                   3;
+            std::memcpy(&rgb[to], &rgba[from], 3);
+        }
+    return rgb;
+}
+
+bool write_png(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgb) {
+    return stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) != 0;
+}
+
+}  // namespace render

@@ -1,0 +1,94 @@
+#pragma once
+// Draws a frame's draw list with OpenGL 3.3 core (and only what GLES 3 / WebGL 2 also has): the
+// world as one instanced draw per mesh, culled to the view, solid meshes first and then the
+// translucent ones; then every widget in one batch from one atlas. Needs a current GL context.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "render/atlas.h"
+#include "render/drawlist.h"
+#include "render/font.h"
+#include "render/meshlibrary.h"
+#include "render/sprites.h"
+#include "render/uibatch.h"
+
+namespace render {
+
+struct FrameStats {
+    int draw_calls = 0;
+    int instances = 0;  // meshes drawn after culling
+    int culled = 0;
+};
+
+class Renderer {
+public:
+    // Compiles the shaders and uploads the meshes and the atlas; nullptr with the reason when
+    // something is missing (the font file, a shader the driver refuses).
+    static std::unique_ptr<Renderer> create(std::string& why);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    const MeshLibrary& meshes() const { return meshes_; }
+    const UiBatch& ui() const { return ui_; }
+
+    // Draws into the bound framebuffer, `width` x `height` pixels.
+    FrameStats draw(const DrawList& list, int width, int height);
+
+private:
+    Renderer();
+    bool init(std::string& why);
+    void draw_world(const DrawList& list, int width, int height, FrameStats& stats);
+    void draw_ui(const DrawList& list, int width, int height, FrameStats& stats);
+
+    MeshLibrary meshes_;
+    Atlas atlas_{1024, 1024};
+    Font font_;
+    Sprites sprites_;
+    UiBatch ui_{font_, sprites_, 1024, 1024};
+
+    struct MeshRange {
+        int first = 0, count = 0;
+    };
+    std::vector<MeshRange> ranges_;
+    unsigned scene_program_ = 0, ui_program_ = 0;
+    unsigned scene_vao_ = 0, mesh_vbo_ = 0, instance_vbo_ = 0;
+    unsigned ui_vao_ = 0, ui_vbo_ = 0, atlas_texture_ = 0;
+    // Uniform locations, looked up once.
+    int u_view_proj_ = -1, u_camera_ = -1, u_ahead_ = -1, u_curve_ = -1, u_sun_ = -1, u_sun_color_ = -1,
+        u_sky_ = -1, u_ground_ = -1, u_fog_ = -1, u_fog_range_ = -1, u_glow_ = -1, u_screen_ = -1,
+        u_atlas_ = -1;
+
+    // Per frame, kept to spare allocations: instances bucketed by mesh.
+    std::vector<std::vector<float>> buckets_;
+    std::vector<float> instances_;
+    std::vector<UiVertex> ui_vertices_;
+};
+
+// An offscreen picture to draw into and read back (screenshots).
+class OffscreenTarget {
+public:
+    OffscreenTarget(int width, int height);
+    ~OffscreenTarget();
+    OffscreenTarget(const OffscreenTarget&) = delete;
+    OffscreenTarget& operator=(const OffscreenTarget&) = delete;
+    bool complete() const { return complete_; }
+    void bind();
+    // The pixels as RGB rows from the top.
+    std::vector<std::uint8_t> read_rgb() const;
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+private:
+    int width_, height_;
+    unsigned fbo_ = 0, color_ = 0, depth_ = 0;
+    bool complete_ = false;
+};
+
+// Writes RGB rows from the top as a PNG file; false if it cannot be written.
+bool write_png(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgb);
+
+}  // namespace render

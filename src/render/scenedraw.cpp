@@ -1,0 +1,106 @@
+#include "render/scenedraw.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/world.h"
+#include "platform/render.h"
+#include "platform/ui.h"
+
+namespace render {
+
+namespace {
+
+using platform::SceneObject;
+
+glm::vec3 to_glm(platform::Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+glm::quat to_glm(platform::Quat q) {
+    return {q.w, q.x, q.y, q.z};
+}
+
+void collect_widgets(const SceneObject& o, const Pointer& pointer, DrawList& out) {
+    if (!o.active_in_hierarchy()) return;
+    const bool has_image = o.get<platform::Image>() != nullptr;
+    for (const auto& c : o.components()) {
+        UiItem item;
+        if (auto* image = dynamic_cast<const platform::Image*>(c.get())) {
+            item.kind = UiItem::Kind::Image;
+            item.rect = image->rect;
+            item.color = {image->color.x, image->color.y, image->color.z, 1};
+            item.sprite = image->sprite;
+            item.fill = image->fill_amount;
+        } else if (auto* text = dynamic_cast<const platform::Text*>(c.get())) {
+            if (text->text.empty()) continue;
+            item.kind = UiItem::Kind::Text;
+            item.rect = text->rect;
+            item.text = text->text;
+            item.font_size = text->font_size;
+        } else if (auto* button = dynamic_cast<const platform::Button*>(c.get())) {
+            item.kind = UiItem::Kind::Button;
+            item.rect = button->rect;
+            if (!button->interactable)
+                item.look = WidgetLook::Disabled;
+            else if (pointer.pressed == o.id())
+                item.look = WidgetLook::Pressed;
+            else if (pointer.hovered == o.id())
+                item.look = WidgetLook::Hover;
+            // A button with a picture of its own shows the picture; the look only tints it.
+            if (has_image) {
+                for (auto it = out.ui.rbegin(); it != out.ui.rend(); ++it)
+                    if (it->kind == UiItem::Kind::Image) {
+                        it->look = item.look;
+                        break;
+                    }
+                continue;
+            }
+        } else if (auto* slider = dynamic_cast<const platform::Slider*>(c.get())) {
+            item.kind = UiItem::Kind::Slider;
+            item.rect = slider->rect;
+            const float span = slider->max - slider->min;
+            item.fill = span > 0 ? (slider->value() - slider->min) / span : 0;
+            if (pointer.pressed == o.id())
+                item.look = WidgetLook::Pressed;
+            else if (pointer.hovered == o.id())
+                item.look = WidgetLook::Hover;
+        } else {
+            continue;
+        }
+        out.ui.push_back(std::move(item));
+    }
+    for (const auto* child : o.children()) collect_widgets(*child, pointer, out);
+}
+
+}  // namespace
+
+void collect_scene(engine::World& world, const MeshLibrary& meshes, const Pointer& pointer, DrawList& out) {
+    out.clear();
+    out.curve_strength = world.render_state().global_float("_CurveStrength");
+    std::uint64_t newest = 0;
+    for (const SceneObject* o : world.objects()) {
+        if (!o->active_in_hierarchy()) continue;
+        if (auto* cam = o->get<platform::Camera>(); cam && cam->activation() >= newest) {
+            newest = cam->activation();
+            out.view.has_camera = true;
+            out.view.position = to_glm(o->position());
+            out.view.rotation = to_glm(o->rotation());
+            out.view.field_of_view = cam->field_of_view;
+            out.view.far_plane = cam->far_plane;
+        }
+        auto* r = o->get<platform::MeshRenderer>();
+        if (!r || !r->enabled()) continue;
+        const glm::vec3 size = to_glm(r->size);
+        MeshDraw d;
+        d.mesh = meshes.find(r->mesh, size);
+        d.world = glm::translate(glm::mat4(1), to_glm(o->position())) *
+                  glm::mat4_cast(to_glm(o->rotation())) * glm::scale(glm::mat4(1), to_glm(o->world_scale())) *
+                  glm::translate(glm::mat4(1), to_glm(r->center)) * glm::scale(glm::mat4(1), size);
+        d.color = {r->color.x, r->color.y, r->color.z,
+                   meshes.meshes()[static_cast<std::size_t>(d.mesh)].alpha};
+        out.meshes.push_back(d);
+    }
+    for (const SceneObject* o : world.objects())
+        if (!o->parent()) collect_widgets(*o, pointer, out);
+}
+
+}  // namespace render

@@ -1,0 +1,142 @@
+#include "render/shaders.h"
+
+namespace render {
+
+std::string shader_source(GlslTarget target, const char* body) {
+    const char* head = target == GlslTarget::Desktop330 ? "#version 330 core\n"
+                                                        : "#version 300 es\nprecision highp float;\n";
+    return std::string(head) + body;
+}
+
+// The world: one sun, a sky-and-ground ambient, fog toward the sky colour, and the bend of the
+// world. "_CurveStrength" drops a point by strength * d^2 / 10 where d is how far ahead of the
+// camera it lies along the ground, so the street falls away over a horizon.
+const char* const kSceneVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 a_paint;
+layout(location = 3) in vec4 i_world0;
+layout(location = 4) in vec4 i_world1;
+layout(location = 5) in vec4 i_world2;
+layout(location = 6) in vec4 i_world3;
+layout(location = 7) in vec4 i_color;
+layout(location = 8) in vec4 i_accent;
+
+uniform mat4 u_view_proj;
+uniform vec3 u_camera;
+uniform vec3 u_ahead;  // the camera's forward along the ground, unit length
+uniform float u_curve;
+
+out vec3 v_normal;
+out vec3 v_color;
+out float v_alpha;
+out vec3 v_world;
+out vec3 v_local;
+out vec4 v_accent;
+
+void main() {
+    mat4 world = mat4(i_world0, i_world1, i_world2, i_world3);
+    vec4 p = world * vec4(a_position, 1.0);
+    vec3 rel = p.xyz - u_camera;
+    float d = max(dot(rel.xz, u_ahead.xz), 0.0);
+    p.y -= u_curve * d * d * 0.1;
+    v_normal = normalize(transpose(inverse(mat3(world))) * a_normal);
+    v_color = mix(i_color.rgb, a_paint.rgb, a_paint.a);
+    v_alpha = i_color.a;
+    v_world = p.xyz;
+    v_local = a_position;
+    v_accent = i_accent;
+    gl_Position = u_view_proj * p;
+}
+)";
+
+const char* const kSceneFragment = R"(
+in vec3 v_normal;
+in vec3 v_color;
+in float v_alpha;
+in vec3 v_world;
+in vec3 v_local;
+in vec4 v_accent;
+
+uniform vec3 u_camera;
+uniform vec3 u_sun;  // toward the sun, unit length
+uniform vec3 u_sun_color;
+uniform vec3 u_sky;
+uniform vec3 u_ground;
+uniform vec3 u_fog;
+uniform vec2 u_fog_range;
+uniform float u_glow;
+
+layout(location = 0) out vec4 o_color;
+
+// Procedural patterns of a material's texture, by id, in the mesh's own unit box.
+float pattern(float id, vec3 p) {
+    if (id < 0.5) return 0.0;
+    if (id < 1.5) return step(0.5, fract((p.x + p.y + p.z) * 4.0));                     // stripes
+    if (id < 2.5) return mod(floor(p.x * 4.0) + floor(p.y * 4.0) + floor(p.z * 4.0), 2.0);  // checks
+    if (id < 3.5) return 1.0 - step(0.12, length(fract(p.xz * 5.0) - 0.5));             // spots
+    return step(0.5, fract(p.y * 6.0));                                                 // bands
+}
+
+void main() {
+    vec3 n = normalize(v_normal);
+    vec3 base = mix(v_color, v_accent.rgb, pattern(v_accent.a, v_local));
+    float sun = max(dot(n, u_sun), 0.0);
+    vec3 ambient = mix(u_ground, u_sky, n.y * 0.5 + 0.5);
+    vec3 lit = base * (ambient + u_sun_color * sun);
+    lit = mix(lit, base * 1.1, u_glow * 0.55);
+    // Per pixel: the street's long faces span the whole fog range.
+    float fog = smoothstep(u_fog_range.x, u_fog_range.y, length(v_world - u_camera));
+    o_color = vec4(mix(lit, u_fog, fog), v_alpha);
+}
+)";
+
+const char* const kUiVertex = R"(
+layout(location = 0) in vec2 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec4 a_shape;
+
+uniform vec2 u_screen;
+
+out vec2 v_uv;
+out vec4 v_color;
+out vec4 v_shape;
+
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    v_shape = a_shape;
+    gl_Position = vec4(a_position.x / u_screen.x * 2.0 - 1.0, 1.0 - a_position.y / u_screen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* const kUiFragment = R"(
+in vec2 v_uv;
+in vec4 v_color;
+in vec4 v_shape;
+
+uniform sampler2D u_atlas;
+
+layout(location = 0) out vec4 o_color;
+
+void main() {
+    float mode = v_shape.x;
+    if (mode < 0.5) {
+        o_color = v_color * texture(u_atlas, v_uv);
+    } else if (mode < 1.5) {
+        // A distance field: 0.5 is the glyph's outline.
+        float d = texture(u_atlas, v_uv).a;
+        float w = max(fwidth(d) * 0.75, 1e-4);
+        o_color = vec4(v_color.rgb, v_color.a * smoothstep(v_shape.y - w, v_shape.y + w, d));
+    } else {
+        // A rounded rectangle: v_uv is the pixel's offset from its centre.
+        vec2 q = abs(v_uv) - v_shape.yz + vec2(v_shape.w);
+        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - v_shape.w;
+        float w = max(fwidth(d), 1e-4);
+        o_color = vec4(v_color.rgb, v_color.a * clamp(0.5 - d / w, 0.0, 1.0));
+    }
+}
+)";
+
+}  // namespace render
