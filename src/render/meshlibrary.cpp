@@ -401,16 +401,18 @@ std::vector<Mesh> make_meshes() {
         MeshBuilder b("ground");
         b.keep_place();
         const float road = 0.375f;  // 18 of 24 units across: three lanes of six
-        b.box({0, -0.25f, 0}, {2 * road, 0.5f, 1}, {}, kAsphalt);
-        b.box({-(road + 0.5f) / 2, 0, 0}, {0.5f - road, 1, 1})
-            .box({(road + 0.5f) / 2, 0, 0}, {0.5f - road, 1, 1});
-        b.box({-road + 0.005f, 0.01f, 0}, {0.008f, 0.02f, 1}, {}, kLine)
-            .box({road - 0.005f, 0.01f, 0}, {0.008f, 0.02f, 1}, {}, kLine);
-        constexpr int kDashes = 40;
-        for (int i = 0; i < kDashes; ++i) {
-            const float z = -0.5f + (static_cast<float>(i) + 0.25f) / kDashes;
-            for (float x : {-0.125f, 0.125f})
-                b.box({x, 0.01f, z}, {0.008f, 0.02f, 0.5f / kDashes}, {}, kLine);
+        // In slices along the street: the world's bend moves vertices, so a long face needs many
+        // of them to bend with the rest.
+        constexpr int kSlices = 40;
+        for (int i = 0; i < kSlices; ++i) {
+            const float z = -0.5f + (static_cast<float>(i) + 0.5f) / kSlices, len = 1.0f / kSlices;
+            b.box({0, -0.25f, z}, {2 * road, 0.5f, len}, {}, kAsphalt);
+            b.box({-(road + 0.5f) / 2, 0, z}, {0.5f - road, 1, len});
+            b.box({(road + 0.5f) / 2, 0, z}, {0.5f - road, 1, len});
+            for (float x : {-road + 0.005f, road - 0.005f})
+                b.box({x, 0.01f, z}, {0.008f, 0.02f, len}, {}, kLine);
+            // A dash on each lane line, half a slice long.
+            for (float x : {-0.125f, 0.125f}) b.box({x, 0.01f, z}, {0.008f, 0.02f, len / 2}, {}, kLine);
         }
         add(b);
     }

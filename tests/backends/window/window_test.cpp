@@ -88,9 +88,9 @@ Launch launch(std::vector<std::string> args) {
             read_all(dir.path() / "err")};
 }
 
-// The rider crashes into the first barrier at about 4.5 s; giving up at 6 s shows the final
-// panel 5 s after the game over.
-constexpr const char* kGiveUp = "6 click giveup\n";
+// Riding on with no one steering, the rider crashes at about 7 s; giving up at 10 s shows the
+// final panel 5 s after the game over.
+constexpr const char* kGiveUp = "10 click giveup\n";
 
 TEST(WindowScreenshots, CountdownRunAndFinalPanelShowTheirLabels) {
     TempDir dir;
