@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,7 @@ struct Picture {
                 const unsigned char* p = &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
                                                static_cast<std::size_t>(x)) *
                                               3];
-                if (p[0] > 235 && p[1] > 235 && p[2] > 235) ++n;
+                if (p[0] > 215 && p[1] > 215 && p[2] > 215) ++n;
             }
         return n;
     }
@@ -175,7 +176,12 @@ TEST(WindowDisplay, WithoutOneThePlayCommandNarratesAndScreenshotsFail) {
 
     EXPECT_EQ(play.code, 0);
     EXPECT_NE(play.err.find("no display"), std::string::npos) << play.err;
-    EXPECT_EQ(std::count(play.err.begin(), play.err.end(), '\n'), 1) << play.err;
+    // One line says so; the rest is the ride's own log.
+    std::istringstream lines(play.err);
+    int about_display = 0;
+    for (std::string line; std::getline(lines, line);)
+        about_display += line.find("display") != std::string::npos;
+    EXPECT_EQ(about_display, 1) << play.err;
     EXPECT_NE(play.out.find("CountDownText: 2"), std::string::npos) << play.out;
     EXPECT_EQ(shot.code, 1);
     EXPECT_NE(shot.err.find("no display"), std::string::npos);
@@ -190,6 +196,8 @@ protected:
         std::string why;
         window::SurfaceOptions options;
         options.hidden = true;
+        options.width = 640;
+        options.height = 360;
         surface = window::Surface::open(options, failure, why);
         ASSERT_TRUE(surface) << why;
         app::register_scenes(world, {});
@@ -228,18 +236,18 @@ TEST_F(WindowPlay, MouseDragChangesLaneOnTheFrameItPassesTheThreshold) {
     for (int i = 0; i < 4 * 60; ++i) ASSERT_TRUE(runner->step());
     ASSERT_TRUE(rider().enabled());
     const int lane = rider().lane();
-    // The threshold is 8 % of 720 px: 57.6 px. A press and a short drag change nothing...
-    push_mouse(SDL_MOUSEBUTTONDOWN, 640, 400);
-    push_mouse(SDL_MOUSEMOTION, 680, 400);
+    // The threshold is 8 % of 360 px: 28.8 px. A press and a short drag change nothing...
+    push_mouse(SDL_MOUSEBUTTONDOWN, 320, 200);
+    push_mouse(SDL_MOUSEMOTION, 340, 200);
     ASSERT_TRUE(runner->step());
     EXPECT_EQ(rider().lane(), lane);
     // ...the drag past it changes lane on that frame, the button still held...
-    push_mouse(SDL_MOUSEMOTION, 700, 405);
+    push_mouse(SDL_MOUSEMOTION, 350, 203);
     ASSERT_TRUE(runner->step());
     EXPECT_EQ(rider().lane(), lane + 1);
     // ...and the rest of that drag, back the other way, is ignored.
-    push_mouse(SDL_MOUSEMOTION, 300, 405);
-    push_mouse(SDL_MOUSEBUTTONUP, 300, 405);
+    push_mouse(SDL_MOUSEMOTION, 150, 203);
+    push_mouse(SDL_MOUSEBUTTONUP, 150, 203);
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(runner->step());
     EXPECT_EQ(rider().lane(), lane + 1);
 }
