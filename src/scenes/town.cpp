@@ -158,7 +158,6 @@ void build_town(platform::Runtime& rt, const TownSettings& settings) {
     std::array<Segment, 4> seg;
     for (int i = 0; i < 4; ++i) seg[i] = build_segment(rt, i, settings.street);
 
-    build_sky(rt);
     SceneObject& curver = s.create("worldcurver");
     curver.add<WorldCurver>();
 
@@ -199,6 +198,7 @@ void build_town(platform::Runtime& rt, const TownSettings& settings) {
     shake.cam = &gamecam;
     shake.set_enabled(false);
     gamecam.set_active(false);
+    build_sky(rt, rider);
     // Before "GO!" the start camera circles the rider, wherever the run flow puts it.
     SceneObject& menucam = camera(s, &rider, "mainmenucamera", {9, 4.5f, 5}, 0);
     menucam.set_local_rotation(platform::Quat::look_rotation(Vec3{0, 3.4f, 0} - menucam.local_position()));

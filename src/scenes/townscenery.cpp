@@ -108,14 +108,14 @@ void dress_segment(SceneObject& track, int index, float length, float road_width
     }
 }
 
-void build_sky(platform::Runtime& rt) {
-    // Startled off the roofs ahead as the countdown begins, the flock sweeps back over the rider and
-    // is gone: it flies 5 units a frame and never comes round again.
-    SceneObject& flock = rt.scene().create("birds");
-    flock.set_position({20, 38, 900});
-    flock.set_rotation(Quat::euler(0, 12, 0));
+void build_sky(platform::Runtime& rt, SceneObject& rider) {
+    // Startled off the roof behind the start camera as the countdown begins, the flock dives past
+    // the rider and away over the houses: it flies 5 units a frame and never comes round again.
+    SceneObject& flock = rt.scene().create("birds", &rider);
+    flock.set_local_position({14, 9, 9});
+    flock.set_local_rotation(Quat::euler(-4, 62, 0));
     flock.add<envirnoment>();
-    rt.scene().destroy(flock, 6);  // far behind the street's end by then
+    rt.scene().destroy(flock, 6);  // far behind the street's start by then
     constexpr Vec3 kBird{0.12f, 0.11f, 0.12f};
     for (int i = 0; i < 9; ++i) {
         const float row = static_cast<float>((i + 1) / 2);
