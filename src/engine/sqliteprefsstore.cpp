@@ -359,14 +359,17 @@ public:
 
     // The sqlite3_wal_hook of the game's connection, on the game thread after each commit.
     static int on_commit(void* self, sqlite3*, const char*, int wal_pages) {
-        static_cast<Checkpointer*>(self)->committed(wal_pages);
+        auto* checkpointer = static_cast<Checkpointer*>(self);
+        checkpointer->dirty_.store(true);
+        if (wal_pages >= kCheckpointPages) checkpointer->wake();
         return SQLITE_OK;
     }
 
-private:
-    void committed(int wal_pages) {
+    // Checkpoints now, on the game thread's word: a write failed, perhaps because the WAL has
+    // filled the disk, and a WAL that is all in the database starts over in the room it has.
+    void wake() {
         dirty_.store(true);
-        if (wal_pages < kCheckpointPages || wake_.load()) return;
+        if (wake_.load()) return;
         {
             std::lock_guard lock(mutex_);
             wake_.store(true);
@@ -374,6 +377,7 @@ private:
         cv_.notify_one();
     }
 
+private:
     void run() {
         std::unique_lock lock(mutex_);
         for (;;) {
@@ -513,6 +517,10 @@ SqlitePrefsStore::~SqlitePrefsStore() {
     // The checkpointer's last checkpoint leaves little for the one SQLite runs when the last
     // connection closes, after which the WAL is removed.
     checkpointer_.reset();
+    // Changes a failing disk held back get a last try: the last checkpoint may have made room.
+    if (db_ && !unsaved_.empty() && !write_unsaved())
+        report(true, "prefs: " + std::to_string(unsaved_.size()) + " changes could not be saved to " +
+                         file_.string() + " before the game quit (" + write_error_ + ")");
     close_db(false);
     if (lock_fd_ >= 0) ::close(lock_fd_);
 }
@@ -846,7 +854,10 @@ void SqlitePrefsStore::write_through(const std::string& key, const Value& value)
         unsaved_.insert(key);
         ok = write_unsaved();
     }
-    if (!ok) unsaved_.insert(key);
+    if (!ok) {
+        unsaved_.insert(key);
+        if (checkpointer_) checkpointer_->wake();
+    }
     note_write(ok);
 }
 

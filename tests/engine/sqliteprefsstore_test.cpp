@@ -128,12 +128,13 @@ void give_to_player(const fs::path& folder) {
 // ignored), under which every write past the first byte fails as on a full disk.
 class FullDisk {
 public:
-    explicit FullDisk(const fs::path& folder) : filler_(folder / "filler") {
+    explicit FullDisk(const fs::path& folder, const char* size = "2m") : filler_(folder / "filler") {
         fs::create_directories(folder);
+        const std::string options = std::string("size=") + size;
         mounted_ = unshare(CLONE_NEWNS) == 0 &&
                    mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-                   mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=2m") == 0;
-        std::printf("full disk: %s\n", mounted_ ? "a 2 MiB tmpfs" : "the file size limit");
+                   mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+        std::printf("full disk: %s\n", mounted_ ? ("a tmpfs of " + options).c_str() : "the file size limit");
     }
     void fill() {
         if (mounted_) {
@@ -149,6 +150,8 @@ public:
         lowered.rlim_cur = 1;
         setrlimit(RLIMIT_FSIZE, &lowered);
     }
+    // A real file system, where a full disk also stops the WAL from growing.
+    bool mounted() const { return mounted_; }
     void free() {
         if (mounted_)
             fs::remove(filler_);
@@ -397,6 +400,59 @@ TEST_F(SqlitePrefsStoreTest, FailedWritesAreKeptInMemoryLoggedOnceAndSavedLater)
         EXPECT_EQ(store.get_int("gems"), 3);
         EXPECT_EQ(store.get_int("after"), 4);
         EXPECT_EQ(log.errors.size(), 1u);
+    });
+}
+
+// Changes held back by a full disk are saved as the game quits if there is room by then.
+TEST_F(SqlitePrefsStoreTest, ChangesHeldBackByAFullDiskGetALastTryAtExit) {
+    in_child(false, [&] {
+        FullDisk disk(dir / "disk");
+        file = dir / "disk" / "prefs.sqlite3";
+        const std::string big(600'000, 'r');
+        {
+            SqlitePrefsStore store(file, &log);
+            store.set_int("coins", 1);
+            disk.fill();
+            store.set_string("name", big);
+            store.set_int("coins", 2);
+            EXPECT_EQ(store.persistence().state, Persistence::not_saving);
+            disk.free();
+        }
+        SqlitePrefsStore store(file, &log);
+        EXPECT_EQ(store.get_string("name"), big);
+        EXPECT_EQ(store.get_int("coins"), 2);
+        EXPECT_EQ(log.errors.size(), 1u) << testing::PrintToString(log.errors);
+    });
+}
+
+// Sets come faster than the checkpointer copies them and the WAL (a page a set) fills a small
+// disk on which the database itself has room: once the WAL is all in the database it starts
+// over in the room it has, and nothing is lost.
+TEST_F(SqlitePrefsStoreTest, AWalThatFillsTheDiskStartsOverAndLosesNothing) {
+    in_child(false, [&] {
+        FullDisk disk(dir / "disk", "512k");
+        if (!disk.mounted()) GTEST_SKIP() << "needs a small file system of its own";
+        file = dir / "disk" / "prefs.sqlite3";
+        constexpr int kKeys = 10;
+        const std::string padding(100, 'w');
+        auto key = [](int i) { return "k" + std::to_string(i % kKeys); };
+        int i = 0;
+        {
+            SqlitePrefsStore store(file, &log);
+            for (; store.persistence().state == Persistence::saving && i < 10'000; ++i)
+                store.set_string(key(i), std::to_string(i) + padding);
+            ASSERT_EQ(store.persistence().state, Persistence::not_saving) << "the WAL never filled the disk";
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            for (; store.persistence().state != Persistence::saving &&
+                   std::chrono::steady_clock::now() < deadline;
+                 ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                store.set_string(key(i), std::to_string(i) + padding);
+            }
+            EXPECT_EQ(store.persistence().state, Persistence::saving);
+        }
+        SqlitePrefsStore store(file, &log);
+        for (int k = i - kKeys; k < i; ++k) EXPECT_EQ(store.get_string(key(k)), std::to_string(k) + padding);
     });
 }
 
