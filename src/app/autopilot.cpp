@@ -32,6 +32,14 @@ void press(engine::World& world, const char* name) {
         if (auto* b = o->get<platform::Button>(); b && b->interactable) b->click();
 }
 
+// A collider that can stop the rider: the street's obstacles and the enemies.
+platform::Collider* hazard_of(platform::SceneObject& o) {
+    auto* c = o.get<platform::Collider>();
+    if (!c) return nullptr;
+    if (c->layer == scenes::layers::enemy) return c;
+    return c->layer == scenes::layers::street && !harmless(o.tag()) ? c : nullptr;
+}
+
 }  // namespace
 
 void Autopilot::before_frame(double clock) {
@@ -54,6 +62,30 @@ void Autopilot::answer_death_panel(double clock) {
     panel_seen_ = clock;
 }
 
+void Autopilot::refresh_watch(const std::array<platform::SceneObject*, 4>& segments,
+                              const platform::Template* enemy) {
+    // What stands on the street belongs to its segment and stays on it.
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        Watched& w = segments_[i];
+        platform::SceneObject* seg = segments[i];
+        if (!seg) continue;
+        if (w.segment == seg->id() && w.children == seg->child_count()) continue;
+        w = {seg->id(), seg->child_count(), {}};
+        for (auto* o : seg->children())
+            if (auto* c = hazard_of(*o)) w.hazards.emplace_back(o, c);
+    }
+    // Enemies are clones of their own, made as segments are filled: objects come in id order,
+    // so only those newer than the last look need a glance.
+    std::erase_if(enemies_, [&](std::uint32_t id) { return !world_.find_by_id(id); });
+    const auto& all = world_.objects();
+    auto first_new =
+        std::upper_bound(all.begin(), all.end(), newest_seen_,
+                         [](std::uint32_t id, const platform::SceneObject* o) { return id < o->id(); });
+    for (auto it = first_new; it != all.end(); ++it)
+        if ((*it)->clone_of() == enemy && !(*it)->parent()) enemies_.push_back((*it)->id());
+    if (!all.empty()) newest_seen_ = std::max(newest_seen_, all.back()->id());
+}
+
 void Autopilot::steer(double clock) {
     auto* rider_obj = world_.find_with_tag("Player");
     if (!rider_obj) return;
@@ -63,15 +95,16 @@ void Autopilot::steer(double clock) {
     const float speed = std::max(1.0f, horsecontroller::speed) * 10;
     const float reach = std::max(40.0f, speed * 1.2f);
 
+    const std::array<platform::SceneObject*, 4> segments{hc->trackone, hc->tracktwo, hc->trackthree,
+                                                         hc->track4};
+    refresh_watch(segments, hc->enemy);
+
     // The nearest threat in each lane.
     Threat nearest[3];
     for (auto& t : nearest) t = {std::numeric_limits<float>::infinity(), false, false};
-    auto consider = [&](platform::SceneObject* o) {
-        if (!o->active_in_hierarchy()) return;
-        auto* c = o->get<platform::Collider>();
-        if (!c || !c->enabled()) return;
+    auto consider = [&](platform::SceneObject* o, platform::Collider* c) {
+        if (!o->active_in_hierarchy() || !c->enabled()) return;
         const bool enemy = c->layer == scenes::layers::enemy;
-        if (!enemy && (c->layer != scenes::layers::street || harmless(o->tag()))) return;
         const platform::Vec3 p = o->position();
         const float ahead = p.z - at.z - 2;
         if (ahead < -3 || ahead > reach) return;
@@ -80,12 +113,12 @@ void Autopilot::steer(double clock) {
         Threat& n = nearest[lane + 1];
         if (ahead < n.ahead) n = {ahead, !enemy && c->size.y * o->world_scale().y < 1, enemy};
     };
-    // What stands on the street belongs to its segment; enemies are clones of their own.
-    for (auto* segment : {hc->trackone, hc->tracktwo, hc->trackthree, hc->track4})
-        if (segment && segment->active_in_hierarchy())
-            for (auto* o : segment->children()) consider(o);
-    for (auto* o : world_.objects())
-        if (o->clone_of() == hc->enemy && !o->parent()) consider(o);
+    for (std::size_t i = 0; i < segments.size(); ++i)
+        if (segments[i] && segments[i]->active_in_hierarchy())
+            for (auto [o, c] : segments_[i].hazards) consider(o, c);
+    for (auto id : enemies_)
+        if (auto* o = world_.find_by_id(id))
+            if (auto* c = o->get<platform::Collider>()) consider(o, c);
 
     const int lane = hc->lane();
     const Threat& mine = nearest[lane + 1];

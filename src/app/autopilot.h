@@ -4,11 +4,19 @@
 // seconds of clock it lets go: it rides straight and gives up at the next crash, so a long run
 // ends in the final panel.
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 namespace engine {
 class World;
 }
+
+namespace platform {
+class Collider;
+class SceneObject;
+struct Template;
+}  // namespace platform
 
 namespace app {
 
@@ -22,6 +30,19 @@ public:
 private:
     void steer(double clock);
     void answer_death_panel(double clock);
+    // What could stop the rider on each segment, worked out once per segment, and the enemies
+    // cloned since the last look: a long run's thousands of objects are not walked every frame.
+    void refresh_watch(const std::array<platform::SceneObject*, 4>& segments,
+                       const platform::Template* enemy);
+
+    struct Watched {
+        std::uint32_t segment = 0;  // id of the segment the list belongs to
+        std::size_t children = 0;   // its child count then
+        std::vector<std::pair<platform::SceneObject*, platform::Collider*>> hazards;
+    };
+    std::array<Watched, 4> segments_;
+    std::vector<std::uint32_t> enemies_;  // ids of enemy clones, dropped once they are gone
+    std::uint32_t newest_seen_ = 0;       // the highest object id looked at for enemies
 
     engine::World& world_;
     double hands_off_;
