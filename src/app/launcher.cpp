@@ -45,7 +45,7 @@ constexpr const char* kUsage = R"(usage: hoofshot [options]
 
   (no options)        play in a window; with no display, watch a narrated headless ride
   --headless          run without a window on a fixed step and print what happens
-  --scene NAME        the first scene (default "Town")
+  --scene NAME        the first scene (default "Menu")
   --seed N            seed of the run's random numbers (default 1)
   --fps N             frames per second of the fixed step (default 60)
   --seconds S         stop after S seconds of clock (default 600 with --headless, 60 for a
@@ -64,6 +64,8 @@ constexpr const char* kUsage = R"(usage: hoofshot [options]
   --screenshot FILE   save the frame at the next --at T as a PNG and exit (repeatable pairs);
   --at T              drawn on the fixed step, the same picture for the same seed and input
   --size WxH          the window's or the screenshot's size in pixels (default 1280x720)
+  --wallclock T|now   the local date and time the game sees at launch, YYYY-MM-DDTHH:MM:SS
+                      (headless default 2026-01-01T12:00:00; now: the real local time)
   --help              this text
   --version           the version
 
@@ -86,6 +88,7 @@ controls:
 
 template <class T>
 bool parse(const std::string& s, T& out);
+constexpr const char* kHeadlessWallclock = "2026-01-01T12:00:00";
 
 struct Options {
     bool headless = false;
@@ -95,7 +98,8 @@ struct Options {
     bool consent_required = false;
     bool reset = false;
     double give_up_at = 1e18;
-    std::string scene = "Town";
+    std::string scene = "Menu";
+    std::string wallclock = kHeadlessWallclock;
     std::uint64_t seed = 1;
     int fps = 60;
     std::optional<double> seconds;
@@ -252,18 +256,16 @@ void write_game_sections(engine::JsonWriter& j, engine::World& world, const engi
 
 }  // namespace
 
-void register_scenes(engine::World& world, const scenes::TownSettings& town) {
+void register_scenes(engine::World& world, const scenes::TownSettings& town,
+                     const scenes::MenuSettings& menu) {
     world.register_scene("Town", [town](platform::Runtime& rt) { scenes::build_town(rt, town); });
     world.register_scene("Paddock", [](platform::Runtime& rt) { scenes::build_paddock(rt); });
     world.register_scene("Promo", [](platform::Runtime& rt) { scenes::build_promo(rt); });
-    world.register_scene("Menu", [](platform::Runtime& rt) {
-        rt.log().info("the menu scene is not built yet: the run ends here");
-        rt.app().quit();
-    });
+    world.register_scene("Menu", [menu](platform::Runtime& rt) { scenes::build_menu(rt, menu); });
 }
 
 int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
-        const scenes::TownSettings& town) {
+        const scenes::TownSettings& town, const scenes::MenuSettings& menu) {
     Options o;
     std::vector<std::string> args(argv + 1, argv + argc);
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -331,6 +333,11 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
             auto v = value("a file");
             if (!v) return 2;
             o.input = *v;
+        } else if (a == "--wallclock") {
+            auto v = value("a local time YYYY-MM-DDTHH:MM:SS or now");
+            if (!v) return 2;
+            if (*v != "now" && !engine::ticks_from_iso(*v)) return bad(*v);
+            o.wallclock = *v;
         } else if (a == "--dump-at") {
             auto v = value("seconds");
             double t;
@@ -453,11 +460,15 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     config.sdks.region_requires_consent = o.consent_required;
     engine::World world(config, prefs, log);
     world.game_services_client().open(prefs_path.parent_path() / "gameservices.sqlite3");
-    register_scenes(world, town);
+    register_scenes(world, town, menu);
     if (!world.has_scene(o.scene)) {
         err << "hoofshot: no scene named \"" << o.scene << "\"\n";
         return 2;
     }
+    // A headless run sees the same wall clock every time unless told otherwise, so the daily
+    // reward's countdown replays exactly.
+    if (o.headless && o.wallclock != "now")
+        world.app_state().set_wall_clock(*engine::ticks_from_iso(o.wallclock));
     world.load_now(o.scene);
     Autopilot autopilot(world, o.give_up_at);
     RunSummary summary(world);

@@ -4,6 +4,7 @@
 
 #include <iosfwd>
 
+#include "scenes/menu.h"
 #include "scenes/town.h"
 
 namespace engine {
@@ -12,11 +13,12 @@ class World;
 
 namespace app {
 
-// "Town" built from `town`, "Paddock" and "Menu".
-void register_scenes(engine::World& world, const scenes::TownSettings& town);
+// "Town" built from `town`, "Paddock", and "Menu" from `menu`.
+void register_scenes(engine::World& world, const scenes::TownSettings& town,
+                     const scenes::MenuSettings& menu = {});
 
-// `town` is how "Town" is built: the shipped street unless a test lays another.
+// `town` and `menu` are how the scenes are built: the shipped ones unless a test changes them.
 int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
-        const scenes::TownSettings& town = {});
+        const scenes::TownSettings& town = {}, const scenes::MenuSettings& menu = {});
 
 }  // namespace app

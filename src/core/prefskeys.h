@@ -22,5 +22,12 @@ inline constexpr std::string_view bowselected = "bowselected";
 inline constexpr std::string_view showcap = "showcap";
 inline constexpr std::string_view horseselected = "horseselected";
 inline constexpr std::string_view ARCHER = "ARCHER";
+inline constexpr std::string_view HORSEUNLOCKED = "HORSEUNLOCKED";  // followed by the entry index
+inline constexpr std::string_view ARCHERUNLOCK0 = "ARCHERUNLOCK0";
+inline constexpr std::string_view FIRSTTIME = "FIRSTTIME";
+inline constexpr std::string_view sound = "sound";
+inline constexpr std::string_view music = "music";
+inline constexpr std::string_view LastRewarded = "LastRewarded";
+inline constexpr std::string_view day = "day";
 
 }  // namespace keys

@@ -73,5 +73,8 @@ Consent& Behaviour::consent() const {
 AppServices& Behaviour::app_services() const {
     return runtime().app_services();
 }
+Tweener& Behaviour::tweener() const {
+    return runtime().tweener();
+}
 
 }  // namespace platform

@@ -10,7 +10,11 @@
 namespace platform {
 
 void Button::add_listener(std::function<void()> listener, std::string operation) {
-    listeners_.push_back({std::move(listener), std::move(operation)});
+    listeners_.push_back({std::move(listener), std::move(operation), {}});
+}
+
+void Button::add_listener(std::function<void()> listener, std::string operation, std::string argument) {
+    listeners_.push_back({std::move(listener), std::move(operation), std::move(argument)});
 }
 
 void Button::click() {
@@ -30,6 +34,11 @@ Rect clickable_area(const Widget& widget) {
     const float cx = widget.rect.x + widget.rect.width / 2 + area->offset_x;
     const float cy = widget.rect.y + widget.rect.height / 2 + area->offset_y;
     return {cx - area->size.width / 2, cy - area->size.height / 2, area->size.width, area->size.height};
+}
+
+bool Button::bound_to(std::string_view operation, std::string_view argument) const {
+    return std::any_of(listeners_.begin(), listeners_.end(),
+                       [&](const Listener& l) { return l.operation == operation && l.argument == argument; });
 }
 
 void Slider::set_value(float v) {

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <string>
 #include <thread>
@@ -122,9 +124,96 @@ void AppState::hand_to_opener(const std::string& url) {
     }).detach();
 }
 
+namespace {
+
+// 100-ns ticks from 0001-01-01 to the Unix epoch.
+constexpr std::uint64_t kEpochTicks = 621355968000000000ull;
+constexpr std::uint64_t kTicksPerSecond = 10'000'000;
+
+// Days from 1970-01-01 to y-m-d of the proleptic Gregorian calendar (Howard Hinnant's formula).
+std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+bool leap(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> ticks_from_iso(std::string_view t) {
+    // Exactly YYYY-MM-DDTHH:MM:SS.
+    if (t.size() != 19 || t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' || t[16] != ':')
+        return std::nullopt;
+    auto num = [&](std::size_t at, std::size_t len, int& out) {
+        out = 0;
+        for (std::size_t i = at; i < at + len; ++i) {
+            if (t[i] < '0' || t[i] > '9') return false;
+            out = out * 10 + (t[i] - '0');
+        }
+        return true;
+    };
+    int y, mo, d, h, mi, s;
+    if (!num(0, 4, y) || !num(5, 2, mo) || !num(8, 2, d) || !num(11, 2, h) || !num(14, 2, mi) ||
+        !num(17, 2, s))
+        return std::nullopt;
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1 || mo < 1 || mo > 12 || d < 1 || h > 23 || mi > 59 || s > 59) return std::nullopt;
+    if (d > kDays[mo - 1] + (mo == 2 && leap(y) ? 1 : 0)) return std::nullopt;
+    const std::int64_t days =
+        days_from_civil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) - days_from_civil(1, 1, 1);
+    const auto seconds =
+        static_cast<std::uint64_t>(days) * 86400 + static_cast<std::uint64_t>(h * 3600 + mi * 60 + s);
+    return seconds * kTicksPerSecond;
+}
+
+std::string iso_from_ticks(std::uint64_t ticks) {
+    const std::uint64_t seconds = ticks / kTicksPerSecond;
+    std::int64_t z = static_cast<std::int64_t>(seconds / 86400) + days_from_civil(1, 1, 1) + 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const auto doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2);
+    const auto in_day = static_cast<unsigned>(seconds % 86400);
+    char out[64];
+    std::snprintf(out, sizeof out, "%04lld-%02u-%02uT%02u:%02u:%02u", static_cast<long long>(y), m, d,
+                  in_day / 3600, in_day / 60 % 60, in_day % 60);
+    return out;
+}
+
+void AppState::set_wall_clock(std::uint64_t ticks) {
+    wall_clock_set_ = true;
+    wall_ticks_ = ticks;
+    wall_since_ = clock_.unscaled_time();
+}
+
+void AppState::advance_wall_clock(double seconds) {
+    const std::uint64_t now = local_ticks();
+    const double delta = seconds * static_cast<double>(kTicksPerSecond);
+    if (delta < 0 && -delta >= static_cast<double>(now))
+        set_wall_clock(0);
+    else if (delta >= static_cast<double>(UINT64_MAX - now))
+        set_wall_clock(UINT64_MAX);
+    else
+        set_wall_clock(delta < 0 ? now - static_cast<std::uint64_t>(-delta)
+                                 : now + static_cast<std::uint64_t>(delta));
+}
+
 std::uint64_t AppState::local_ticks() const {
-    // 100-ns ticks from 0001-01-01 to the Unix epoch, plus local time since then.
-    constexpr std::uint64_t kEpochTicks = 621355968000000000ull;
+    if (wall_clock_set_) {
+        const double run = (clock_.unscaled_time() - wall_since_) * static_cast<double>(kTicksPerSecond);
+        return wall_ticks_ + static_cast<std::uint64_t>(std::llround(run));
+    }
+    // Real local time: the Unix time plus the zone's offset.
     auto now = std::chrono::system_clock::now();
     std::time_t t = std::chrono::system_clock::to_time_t(now);
     std::tm local{};

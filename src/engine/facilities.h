@@ -7,11 +7,13 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/clock.h"
 #include "platform/app.h"
 #include "platform/audio.h"
 #include "platform/log.h"
@@ -118,13 +120,21 @@ private:
     float width_, height_;
 };
 
+// 100-ns ticks since 0001-01-01 00:00:00 of a local date and time written YYYY-MM-DDTHH:MM:SS,
+// or nothing when the text is not such a moment.
+std::optional<std::uint64_t> ticks_from_iso(std::string_view text);
+// The same moment as text, to the whole second.
+std::string iso_from_ticks(std::uint64_t ticks);
+
 // The app around the game. Only http and https addresses are opened; anything else is logged as
 // refused. An address opened is kept for the dumps, unless the app hands it to the desktop's
 // opener (a window run on a desktop): then xdg-open gets it as one argument of its own process,
 // never through a shell. Headless runs, screenshots and tests never start the opener.
+// The wall clock reads the real local time until it is set; a set clock runs on with the
+// unscaled clock of `clock`, so a headless run sees time pass frame by frame.
 class AppState final : public platform::App {
 public:
-    explicit AppState(platform::Log& log) : log_(log) {}
+    AppState(platform::Log& log, const Clock& clock) : log_(log), clock_(clock) {}
     void open_url(std::string_view url) override;
     void quit() override { quit_ = true; }
     std::uint64_t local_ticks() const override;
@@ -136,13 +146,22 @@ public:
     // "http://" or "https://" (any case) and more, with no spaces or control characters.
     static bool is_web_address(std::string_view url);
 
+    // The wall clock reads `ticks` now and runs on from there.
+    void set_wall_clock(std::uint64_t ticks);
+    // Moves the wall clock by `seconds` (back when negative), never before 0001-01-01.
+    void advance_wall_clock(double seconds);
+
 private:
     void hand_to_opener(const std::string& url);
 
     platform::Log& log_;
+    const Clock& clock_;
     bool quit_ = false;
     bool system_opener_ = false;
     std::vector<std::string> opened_;
+    bool wall_clock_set_ = false;
+    std::uint64_t wall_ticks_ = 0;  // what the set clock read at unscaled time wall_since_
+    double wall_since_ = 0;
 };
 
 }  // namespace engine

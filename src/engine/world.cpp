@@ -27,7 +27,7 @@ World::World(WorldConfig config, platform::PrefsStore& prefs, LogSink& log)
       clock_(config.seed),
       input_(config.screen_width, config.screen_height),
       ui_(config.screen_width, config.screen_height),
-      app_(log),
+      app_(log, clock_),
       services_(*this, log),
       sdks_(config.sdks) {}
 
@@ -258,10 +258,13 @@ std::vector<platform::Animator*> World::animators() const {
 }
 
 void World::load_async(std::string name) {
-    // The switch comes at the end of the frame after the one that asked (asked between frames,
-    // after the next one), so the scene that asked is seen for at least one more frame.
+    // The switch comes at the end of the first frame after the one that asked (asked between
+    // frames, after the next one) by which kMinLoadSeconds of unscaled clock have passed: the
+    // asking scene runs on behind its loading panel meanwhile, and its delayed calls of the
+    // first moments (the menu's interstitial request) still come.
     pending_scene_ = std::move(name);
     pending_scene_frame_ = clock_.frame_count() + (in_frame_ ? 0 : 1);
+    pending_scene_due_ = clock_.unscaled_time() + kMinLoadSeconds;
 }
 
 // ---- delayed calls and routines ----
@@ -313,7 +316,7 @@ void World::resume(std::size_t i) {
 
 // ---- the frame ----
 
-// One frame, phase by phase as docs/frame.md lists them (12, rendering, is the window's).
+// One frame, phase by phase as docs/frame.md lists them (13, sound, and 14, rendering, are the backends').
 bool World::frame(double unscaled_dt) {
     // 1. Clock.
     clock_.begin_frame(unscaled_dt);
@@ -390,13 +393,16 @@ bool World::frame(double unscaled_dt) {
         return true;
     });
 
-    // 7. Animation controllers advance in game time and fire their clip events.
+    // 7. Slides of user-interface elements advance on unscaled time; finished ones complete.
+    tweens_.step(clock_.frame_count() > 0 ? clock_.unscaled_delta() : 0.0f);
+
+    // 8. Animation controllers advance in game time and fire their clip events.
     for (std::size_t i = 0, n = animators_.size(); i < n; ++i) {
         platform::Animator* a = animators_[i];
         if (a && a->enabled() && a->object().active_in_hierarchy_) a->advance(clock_.delta());
     }
 
-    // 8. After-frame calls.
+    // 9. After-frame calls.
     for (std::size_t i = 0, n = after_list_.size(); i < n; ++i) {
         Behaviour* b = after_list_[i];
         if (!b || !b->enable_called_) continue;
@@ -410,10 +416,10 @@ bool World::frame(double unscaled_dt) {
     // Layout: the laid-out widgets' canvas rectangles, from where the scripts left them.
     ui_layout_.layout();
 
-    // 9. Physics: contacts that started this frame go to the scripts on both sides.
+    // 10. Physics: contacts that started this frame go to the scripts on both sides.
     deliver_contacts();
 
-    // 10. Destruction: timed destroys that are due, then everything destroyed this frame.
+    // 11. Destruction: timed destroys that are due, then everything destroyed this frame.
     while (!timed_destroys_.empty() && timed_destroys_.front().due <= now) {
         std::pop_heap(timed_destroys_.begin(), timed_destroys_.end(), DueLater{});
         doomed_.push_back(timed_destroys_.back().object_id);
@@ -424,10 +430,12 @@ bool World::frame(double unscaled_dt) {
         for (auto id : batch)
             if (auto* o = find_by_id(id)) destroy_now(*o);
     }
-    // 11. A scene switch asked for on an earlier frame.
-    if (!pending_scene_.empty() && clock_.frame_count() > pending_scene_frame_) switch_scene();
+    // 12. A scene switch asked for on an earlier frame, once its load time is over.
+    if (!pending_scene_.empty() && clock_.frame_count() > pending_scene_frame_ &&
+        clock_.unscaled_time() + kTimeEpsilon >= pending_scene_due_)
+        switch_scene();
     collect_garbage();
-    // 11b. SDK answers due on a worker thread start; they are joined before the next frame.
+    // 12b. SDK answers due on a worker thread start; they are joined before the next frame.
     sdks_.end_frame();
     in_frame_ = false;
 

@@ -16,6 +16,7 @@
 #include "engine/inputstate.h"
 #include "engine/physicsworld.h"
 #include "engine/uilayout.h"
+#include "engine/tweener.h"
 #include "platform/behaviour.h"
 #include "platform/runtime.h"
 #include "platform/scene.h"
@@ -27,6 +28,10 @@ class Animator;
 }
 
 namespace engine {
+
+// A scene load takes at least this long, in unscaled seconds, behind the asking scene's loading
+// panel; building the next scene adds its own real time on top.
+inline constexpr double kMinLoadSeconds = 0.25;
 
 struct WorldConfig {
     std::uint64_t seed = 1;
@@ -69,6 +74,7 @@ public:
     platform::Advertising& ads() override { return sdks_.ads; }
     platform::Consent& consent() override { return sdks_.consent; }
     platform::AppServices& app_services() override { return sdks_.services; }
+    platform::Tweener& tweener() override { return tweens_; }
 
     // platform::Scene
     platform::SceneObject& create(std::string name, platform::SceneObject* parent = nullptr) override;
@@ -97,6 +103,7 @@ public:
     LogSink& log_sink() { return log_; }
     sdk::GameServicesClient& game_services_client() { return services_; }
     sdk::StandIns& sdks() { return sdks_; }
+    const TweenRunner& tween_runner() const { return tweens_; }
 
     // Live objects in creation order (roots and children alike); destroyed ones are gone.
     const std::vector<platform::SceneObject*>& objects() const { return order_; }
@@ -162,11 +169,13 @@ private:
     sdk::GameServicesClient services_;
     sdk::StandIns sdks_;
     UiLayout ui_layout_;
+    TweenRunner tweens_{*this};
 
     std::map<std::string, SceneBuilder> scenes_;
     std::string active_scene_;
     std::string pending_scene_;
     std::int64_t pending_scene_frame_ = 0;  // the switch comes after this frame
+    double pending_scene_due_ = 0;          // and once the unscaled clock has reached this
     bool in_frame_ = false;
 
     std::unordered_map<std::uint32_t, std::unique_ptr<platform::SceneObject>> objects_by_id_;  // owns all

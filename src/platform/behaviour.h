@@ -57,6 +57,7 @@ public:
     Advertising& ads() const;
     Consent& consent() const;
     AppServices& app_services() const;
+    Tweener& tweener() const;
 
 protected:
     virtual void on_create() {}

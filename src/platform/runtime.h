@@ -17,6 +17,7 @@ class GameServices;
 class Advertising;
 class Consent;
 class AppServices;
+class Tweener;
 
 class Runtime {
 public:
@@ -35,6 +36,7 @@ public:
     virtual Advertising& ads() = 0;
     virtual Consent& consent() = 0;
     virtual AppServices& app_services() = 0;
+    virtual Tweener& tweener() = 0;
 };
 
 }  // namespace platform

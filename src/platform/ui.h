@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/behaviour.h"
@@ -101,6 +102,27 @@ private:
     Vec2 last_{};  // its last point on the canvas
 };
 
+namespace detail {
+// The text of a button's argument, as a scenario's `click NAME ARG` names it: numbers in
+// decimal, texts as they are, scene objects by name.
+inline std::string argument_text(const std::string& s) {
+    return s;
+}
+inline std::string argument_text(const char* s) {
+    return s;
+}
+inline std::string argument_text(const SceneObject* o) {
+    return o ? o->name() : std::string();
+}
+inline std::string argument_text(const SceneObject& o) {
+    return o.name();
+}
+template <class N>
+requires std::is_arithmetic_v<N> std::string argument_text(N n) {
+    return std::to_string(n);
+}
+}  // namespace detail
+
 class Text : public Widget {
 public:
     std::string text;
@@ -137,17 +159,27 @@ public:
     // The same with the argument the operation takes.
     template <auto F, class T, class A>
     void on_click(T& script, A argument) {
-        add_listener([&script, argument] { (script.*F)(argument); },
-                     std::string(detail::operation_name<F>()));
+        add_listener([&script, argument] { (script.*F)(argument); }, std::string(detail::operation_name<F>()),
+                     detail::argument_text(argument));
     }
+    // Objects are passed by reference, as the operations take them.
+    template <auto F, class T>
+    void on_click(T& script, SceneObject& argument) {
+        add_listener([&script, &argument] { (script.*F)(argument); },
+                     std::string(detail::operation_name<F>()), argument.name());
+    }
+    void add_listener(std::function<void()> listener, std::string operation, std::string argument);
     // Presses the button: its listeners run in the order they were added.
     void click();
     bool bound_to(std::string_view operation) const;
+    // Bound to that operation with an argument whose text is `argument`.
+    bool bound_to(std::string_view operation, std::string_view argument) const;
 
 private:
     struct Listener {
         std::function<void()> call;
         std::string operation;
+        std::string argument;
     };
     std::vector<Listener> listeners_;
 };

@@ -28,7 +28,8 @@ TEST(OpenUrl, OnlyHttpAndHttpsAddressesAreOpened) {
     };
     for (const auto& c : cases) {
         engine::LogSink log(nullptr);
-        engine::AppState app(log);
+        engine::Clock clock(1);
+        engine::AppState app(log, clock);
         app.open_url(c.url);
         const auto opened = app.take_opened();
         const auto lines = log.take_recent();

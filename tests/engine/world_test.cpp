@@ -167,7 +167,7 @@ TEST_F(WorldTest, ClonesAreNamedAfterTheirTemplateAndDestroyedAfterADelay) {
     EXPECT_EQ(world.find_by_id(id), nullptr);
 }
 
-TEST_F(WorldTest, SceneLoadsSwitchOnALaterFrameAndKeepWhatSurvives) {
+TEST_F(WorldTest, SceneLoadsTakeAQuarterSecondOfUnscaledClockAndKeepWhatSurvives) {
     world.register_scene("one", [&](platform::Runtime&) {
         make("stays");
         make("goes");
@@ -176,11 +176,12 @@ TEST_F(WorldTest, SceneLoadsSwitchOnALaterFrameAndKeepWhatSurvives) {
     world.load_now("one");
     frames(1);
     world.keep_across_loads(*world.find("stays"));
+    world.clock().set_scale(0);  // a paused game loads all the same
     world.load_async("two");
-    take();
-    frames(1);
-    EXPECT_EQ(world.active_name(), "one");  // the asking scene is seen for one more frame
-    frames(1);
+    frames(14);  // 14/60 s: the asking scene runs on behind its loading panel
+    EXPECT_EQ(world.active_name(), "one");
+    EXPECT_NE(world.find("goes"), nullptr);
+    frames(1);  // 0.25 s
     EXPECT_EQ(world.active_name(), "two");
     EXPECT_NE(world.find("stays"), nullptr);
     EXPECT_EQ(world.find("goes"), nullptr);
@@ -266,6 +267,18 @@ TEST_F(WorldTest, ASpinningObjectTurnsEveryFrameAsIfTurnedByHand) {
     turn(10);
     EXPECT_TRUE(same_rotation(spun.rotation(), stopped));
     EXPECT_FALSE(spun.spinning());
+}
+
+TEST_F(WorldTest, ALongFrameStillShowsTheAskingSceneOnceMore) {
+    world.register_scene("one", [&](platform::Runtime&) { make("old"); });
+    world.register_scene("two", [&](platform::Runtime&) {});
+    world.load_now("one");
+    world.frame(1.0);
+    world.load_async("two");  // between frames: the next frame still shows "one"
+    world.frame(1.0);
+    EXPECT_EQ(world.active_name(), "one");
+    world.frame(1.0);
+    EXPECT_EQ(world.active_name(), "two");
 }
 
 }  // namespace

@@ -204,16 +204,15 @@ TEST(RunFlow, RateOpensTheStorePageAndQuitYesQuits) {
     EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
 }
 
-TEST(RunFlow, MenuButtonShowsLoadingAndLeavesForTheMenu) {
+TEST(RunFlow, MenuButtonShowsLoadingAndLeavesForTheMenuWhereTimeRunsAgain) {
     TempDir dir;
-    auto r = run_game(dir.path() / "prefs.sqlite3", {"--seconds", "30"},
-                      "5 click pausebutton\n6 click menubutton\n6 dump\n");
+    auto r = run_game(dir.path() / "prefs.sqlite3", {"--seconds", "8", "--dump-at", "6", "--dump-at", "6.5"},
+                      "5 click pausebutton\n6 click menubutton\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(is_active(r.at(6), "LoadingPanel"));
-    // The run ended well before 30 s: the menu scene quits it, and says so in the log.
-    EXPECT_NE(r.out.find("\"t\":6"), std::string::npos);
-    EXPECT_NE(r.err.find("info: the menu scene is not built yet: the run ends here"), std::string::npos)
-        << r.err;
+    EXPECT_EQ(r.at(6)["timescale"], 0);  // the pause panel's scale, until the menu starts
+    EXPECT_EQ(r.at(6.5)["scene"], "Menu");
+    EXPECT_EQ(r.at(6.5)["timescale"], 1);
 }
 
 }  // namespace

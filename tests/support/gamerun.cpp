@@ -63,8 +63,9 @@ scenes::TownSettings quiet_town() {
 }
 
 GameRun run_game(const std::filesystem::path& prefs, std::vector<std::string> args,
-                 const std::string& scenario, const scenes::TownSettings& town) {
-    std::vector<std::string> argv{"hoofshot", "--headless", "--prefs", prefs.string()};
+                 const std::string& scenario, const scenes::TownSettings& town,
+                 const scenes::MenuSettings& menu) {
+    std::vector<std::string> argv{"hoofshot", "--headless", "--prefs", prefs.string(), "--scene", "Town"};
     std::filesystem::path script;
     if (!scenario.empty()) {
         script = prefs.parent_path() / ("scenario-" + std::to_string(::getpid()) + ".txt");
@@ -79,7 +80,7 @@ GameRun run_game(const std::filesystem::path& prefs, std::vector<std::string> ar
     GameRun r;
     for (std::size_t i = 0; i + 1 < argv.size(); ++i)
         if (argv[i] == "--fps") r.fps = std::stoi(argv[i + 1]);
-    r.exit_code = app::run(static_cast<int>(cargv.size()), cargv.data(), out, err, town);
+    r.exit_code = app::run(static_cast<int>(cargv.size()), cargv.data(), out, err, town, menu);
     r.out = out.str();
     r.err = err.str();
     std::istringstream lines(r.out);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "scenes/menu.h"
 #include "scenes/town.h"
 
 namespace testing_support {
@@ -46,8 +47,10 @@ std::string dumps_every(double step, double from, double to);
 // is collected and every recycle shows in the clone count.
 scenes::TownSettings quiet_town();
 
-// hoofshot --headless --prefs <prefs> <args...>, with `scenario` as the --input script if given.
+// hoofshot --headless --prefs <prefs> --scene Town <args...>, with `scenario` as the --input
+// script if given (a --scene in args picks another first scene).
 GameRun run_game(const std::filesystem::path& prefs, std::vector<std::string> args,
-                 const std::string& scenario = {}, const scenes::TownSettings& town = {});
+                 const std::string& scenario = {}, const scenes::TownSettings& town = {},
+                 const scenes::MenuSettings& menu = {});
 
 }  // namespace testing_support

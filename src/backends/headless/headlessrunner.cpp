@@ -115,6 +115,12 @@ bool HeadlessRunner::apply(const Command& c) {
         case Command::Kind::Sdk:
             c.sdk(world_.sdks());
             break;
+        case Command::Kind::Wallclock:
+            if (c.ticks)
+                world_.app_state().set_wall_clock(*c.ticks);
+            else
+                world_.app_state().advance_wall_clock(c.seconds);
+            break;
         case Command::Kind::Dump:
         case Command::Kind::Quit:
             break;
@@ -128,6 +134,15 @@ bool HeadlessRunner::click(const Command& c) {
         auto* b = o->get<platform::Button>();
         return b && b->interactable ? b : nullptr;
     };
+    if (c.argument) {
+        // An operation and its argument: the first such button in scene order.
+        for (auto* o : world_.objects())
+            if (auto* b = pressable(o); b && b->bound_to(c.name, *c.argument)) return b->click(), true;
+        failure_ = {c.line,
+                    "click " + c.name + " " + *c.argument +
+                        ": no active, interactable button is bound to that operation with that argument"};
+        return false;
+    }
     for (auto* o : world_.objects())
         if (o->name() == c.name)
             if (auto* b = pressable(o)) return b->click(), true;
@@ -145,6 +160,7 @@ std::string HeadlessRunner::dump() {
     j.field("t", static_cast<double>(clock.frame_count()) / options_.fps).field("frame", clock.frame_count());
     j.field("scene", world_.active_name()).field("timescale", clock.scale());
     j.field("volume", world_.audio_mixer().volume());
+    j.field("wallclock", engine::iso_from_ticks(world_.app_state().local_ticks()));
     if (sections_) sections_(j);
     write_sdk_section(j, world_.sdks());
 
@@ -160,6 +176,25 @@ std::string HeadlessRunner::dump() {
         if (o->active_in_hierarchy())
             if (auto* t = o->get<platform::Text>()) j.field(o->name(), t->text);
     j.end_object();
+
+    j.key("sliders").begin_object();
+    for (auto* o : world_.objects())
+        if (o->active_in_hierarchy())
+            if (auto* sl = o->get<platform::Slider>()) j.field(o->name(), sl->value());
+    j.end_object();
+
+    j.key("buttons").begin_object();
+    for (auto* o : world_.objects())
+        if (o->active_in_hierarchy())
+            if (auto* b = o->get<platform::Button>()) j.field(o->name(), b->interactable);
+    j.end_object();
+
+    j.key("tweens").begin_array();
+    for (const auto& tw : world_.tween_runner().running()) {
+        j.begin_object().field("object", tw.object).field("to", tw.to).field("duration", tw.duration);
+        j.field("delay", tw.delay).field("elapsed", tw.elapsed).end_object();
+    }
+    j.end_array();
 
     j.key("active").begin_array();
     for (auto* o : world_.objects())

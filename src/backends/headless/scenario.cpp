@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string_view>
 
+#include "engine/facilities.h"
+
 namespace headless {
 
 namespace {
@@ -88,9 +90,10 @@ const Rule kRules[] = {
      }},
     {"click",
      [](const Args& a, Command& c) -> std::string {
-         if (a.size() != 1) return "click takes one name";
+         if (a.empty() || a.size() > 2) return "click takes a name and, for an operation, its argument";
          c.kind = Command::Kind::Click;
          c.name = a[0];
+         if (a.size() == 2) c.argument = a[1];
          return {};
      }},
     {"services",
@@ -100,6 +103,21 @@ const Rule kRules[] = {
          c.kind = Command::Kind::SignIn;
          c.succeeds = a[1] == "ok";
          return {};
+     }},
+    {"wallclock",
+     [](const Args& a, Command& c) -> std::string {
+         c.kind = Command::Kind::Wallclock;
+         if (a.size() == 2 && a[0] == "set") {
+             c.ticks = engine::ticks_from_iso(a[1]);
+             return c.ticks ? ""
+                            : "wallclock set needs a local time YYYY-MM-DDTHH:MM:SS, got \"" + a[1] + "\"";
+         }
+         if (a.size() == 2 && a[0] == "advance") {
+             if (!parse_number(a[1], c.seconds) || !(std::abs(c.seconds) <= kMaxWallclockStep))
+                 return "wallclock advance needs seconds within 2e12 either way, got \"" + a[1] + "\"";
+             return {};
+         }
+         return "wallclock takes set YYYY-MM-DDTHH:MM:SS or advance SECONDS";
      }},
     {"dump",
      [](const Args& a, Command& c) -> std::string {

@@ -2,6 +2,7 @@
 // Scenario scripts: the input a headless run replays, one command per line,
 // "<seconds> <command> [args]", '#' starting a comment. See docs/scenarios.md.
 
+#include <cstdint>
 #include <istream>
 #include <optional>
 #include <string>
@@ -20,7 +21,7 @@ inline constexpr double kMaxSeconds = 1'000'000;
 bool valid_time(double seconds);
 
 struct Command {
-    enum class Kind { Swipe, Key, Touch, Click, SignIn, Dump, Quit, Sdk };
+    enum class Kind { Swipe, Key, Touch, Click, SignIn, Wallclock, Dump, Quit, Sdk };
     double at = 0;  // seconds of the unscaled clock
     int line = 0;
     Kind kind = Kind::Dump;
@@ -28,10 +29,17 @@ struct Command {
     platform::Key key = platform::Key::Left;
     platform::TouchPhase phase = platform::TouchPhase::Began;
     float x = 0, y = 0;
-    std::string name;      // click
-    bool succeeds = true;  // services signin
-    SdkAction sdk;         // ad, app, consent, deps
+    std::string name;                     // click
+    bool succeeds = true;                 // services signin
+    SdkAction sdk;                        // ad, app, consent, deps
+    std::optional<std::string> argument;  // click NAME ARG
+    // wallclock: set to `ticks` (local 100-ns ticks since 0001-01-01), or else advance by `seconds`.
+    std::optional<std::uint64_t> ticks;
+    double seconds = 0;
 };
+
+// How far one `wallclock advance` may move the clock: more than the whole tick range.
+inline constexpr double kMaxWallclockStep = 2e12;
 
 // The commands in time order (stable for equal times), or nothing with `error` set to
 // "line N: what is wrong".

@@ -78,10 +78,11 @@ std::string read_all(const std::filesystem::path& file) {
 }
 
 // The hoofshot command in a process of its own, as a player starts it: the run-wide values
-// start fresh, as they do in every new process.
+// start fresh, as they do in every new process. It starts in "Town", the ride these tests watch,
+// unless args name another scene.
 Launch launch(std::vector<std::string> args) {
     TempDir dir;
-    std::string command = HOOFSHOT_BINARY;
+    std::string command = std::string(HOOFSHOT_BINARY) + " --scene Town";
     for (const auto& a : args) command += " '" + a + "'";
     command += " >" + (dir.path() / "out").string() + " 2>" + (dir.path() / "err").string();
     const int status = std::system(command.c_str());

@@ -1,0 +1,20 @@
+#include "menu/mainmenutween.h"
+
+#include "platform/tween.h"
+#include "platform/ui.h"
+
+void MainMenuTween::on_enable() {
+    if (!MenuBtnPanel) return;
+    const int w = static_cast<int>(ui().screen_width());
+    // The resting place is read anew: enabled again mid-slide, the panel rests where it was.
+    const platform::Vec3 anchored = platform::ui_local_position(*MenuBtnPanel);
+    intPos = {anchored.x, anchored.y};
+    platform::set_ui_local_position(*MenuBtnPanel, {static_cast<float>(w), 0, 0});
+    tweener().move_local_x(*MenuBtnPanel, intPos.x, 0.5f, 0.1f);
+}
+
+void MainMenuTween::Play() {
+    if (!MenuBtnPanel) return;
+    const int w = static_cast<int>(ui().screen_width());
+    tweener().move_local_x(*MenuBtnPanel, static_cast<float>(w / 2), 0.5f);
+}

@@ -1,0 +1,118 @@
+#include "menu/menumanager.h"
+
+#include "ads/googleadmobcontroller.h"
+#include "core/prefskeys.h"
+#include "menu/archerselection.h"
+#include "platform/app.h"
+#include "platform/prefs.h"
+#include "platform/time.h"
+#include "platform/tween.h"
+#include "services/playgamesservices.h"
+
+void MenuManager::on_create() {
+    Instance = this;
+}
+
+void MenuManager::on_destroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void MenuManager::on_first_frame() {
+    time().set_scale(1);
+    aud = object().get<platform::AudioSource>();
+}
+
+void MenuManager::on_frame() {
+    if (Coinstext) Coinstext->set_text(std::to_string(prefs().get_int(keys::totalcoins)));
+}
+
+int MenuManager::screen_width() const {
+    return static_cast<int>(ui().screen_width());
+}
+
+void MenuManager::Open_PopUpPanel(platform::SceneObject& panel) {
+    const float w = static_cast<float>(screen_width());
+    platform::set_ui_local_position(panel, {4 * w, 0, 0});
+    panel.set_active(true);
+    if (!MainMenuPanel) return;
+    // The completion looks the panel up again: a slide's end may come after its scene went.
+    const auto id = panel.id();
+    platform::Tweener& tw = tweener();
+    platform::Scene& sc = scene();
+    tw.move_local_x(*MainMenuPanel, -4 * w, kSlideSeconds, 0, [&tw, &sc, id] {
+        if (auto* p = sc.find_by_id(id)) tw.move_local_x(*p, 0, kSlideSeconds);
+    });
+}
+
+void MenuManager::Close_PopUpPanel(platform::SceneObject& panel) {
+    const float w = static_cast<float>(screen_width());
+    const auto id = panel.id();
+    const auto menu_id = MainMenuPanel ? MainMenuPanel->id() : 0u;
+    platform::Tweener& tw = tweener();
+    platform::Scene& sc = scene();
+    tw.move_local_x(panel, 4 * w, kSlideSeconds, 0, [&tw, &sc, id, menu_id] {
+        auto* menu = sc.find_by_id(menu_id);
+        if (!menu) return;
+        tw.move_local_x(*menu, 0, kSlideSeconds, 0, [&sc, id] {
+            if (auto* p = sc.find_by_id(id)) p->set_active(false);
+        });
+    });
+}
+
+void MenuManager::Select() {
+    if (!MainMenuPanel || !HorseSelectionPanel) return;
+    if (MainMenuPanel->active_self() && !HorseSelectionPanel->active_self()) {
+        Open_PopUpPanel(*HorseSelectionPanel);
+        if (auto* archers = object().get<ArcherSelection>()) archers->OnClickHorseSelection();
+    } else if (HorseSelectionPanel->active_self() && MainMenuPanel->active_self()) {
+        HorseSelectionPanel->set_active(false);
+        if (SceneSelectionPanel) SceneSelectionPanel->set_active(true);
+    }
+}
+
+void MenuManager::Back() {
+    // The first rule that matches, and only that one.
+    if (SceneSelectionPanel && SceneSelectionPanel->active_self()) {
+        SceneSelectionPanel->set_active(false);
+        if (HorseSelectionPanel) HorseSelectionPanel->set_active(true);
+    } else if (HorseSelectionPanel && HorseSelectionPanel->active_self()) {
+        if (auto* archers = object().get<ArcherSelection>()) archers->Back();
+        Close_PopUpPanel(*HorseSelectionPanel);
+    } else if (MainMenuPanel && MainMenuPanel->active_self()) {
+        if (ExitPanel) Open_PopUpPanel(*ExitPanel);
+    }
+}
+
+void MenuManager::LoadScene(std::string name) {
+    if (LoadingPanel) LoadingPanel->set_active(true);
+    scene().load_async(std::move(name));
+    invoke<&MenuManager::ShowInt>(kInterstitialDelay);
+}
+
+void MenuManager::ShowInt() {
+    if (GoogleAdMobController::Instance) GoogleAdMobController::Instance->ShowInterstitialAd();
+}
+
+void MenuManager::RewardedAd() {
+    if (GoogleAdMobController::Instance) GoogleAdMobController::Instance->ShowRewardedAd();
+}
+
+void MenuManager::ShowLB_UI() {
+    if (PlayGamesServices::instance) PlayGamesServices::instance->ShowLeaderBoardUI();
+}
+
+void MenuManager::Link(std::string url) {
+    app().open_url(url);
+}
+
+void MenuManager::MoreLink(std::string url) {
+    app().open_url(url);
+}
+
+void MenuManager::Yes() {
+    app().quit();
+}
+
+void MenuManager::PlaySpashSound() {
+    if (aud) aud->play_one_shot(UiSplash, 1);
+}

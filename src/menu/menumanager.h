@@ -1,0 +1,50 @@
+#pragma once
+// Navigation of the main menu: pop-up panels that slide in over the menu, the two steps before a
+// run (horse selection, then scene selection), the exit confirmation, the loading panel, and the
+// menu's small buttons (adverts, leaderboard, web links, the click sound). Keeps the coin label
+// current.
+
+#include <string>
+
+#include "platform/audio.h"
+#include "platform/behaviour.h"
+#include "platform/ui.h"
+
+class MenuManager : public platform::Behaviour {
+public:
+    // Set with the scene.
+    platform::SceneObject* MainMenuPanel = nullptr;
+    platform::SceneObject* HorseSelectionPanel = nullptr;
+    platform::SceneObject* SceneSelectionPanel = nullptr;
+    platform::SceneObject* ExitPanel = nullptr;
+    platform::SceneObject* LoadingPanel = nullptr;
+    platform::Text* Coinstext = nullptr;
+    const platform::AudioClip* UiSplash = nullptr;
+    platform::AudioSource* aud = nullptr;  // the object's own source, found on the first frame
+
+    static inline MenuManager* Instance = nullptr;
+
+    // Slides: 0.2 s each, pop-ups travel 4 screen widths.
+    static constexpr float kSlideSeconds = 0.2f;
+    static constexpr float kInterstitialDelay = 0.1f;
+
+    void Open_PopUpPanel(platform::SceneObject& panel);
+    void Close_PopUpPanel(platform::SceneObject& panel);
+    void Select();
+    void Back();
+    void LoadScene(std::string name);
+    void ShowInt();
+    void RewardedAd();
+    void ShowLB_UI();
+    void Link(std::string url);
+    void MoreLink(std::string url);
+    void Yes();
+    void PlaySpashSound();
+
+private:
+    void on_create() override;
+    void on_first_frame() override;
+    void on_frame() override;
+    void on_destroy() override;
+    int screen_width() const;
+};

@@ -1,0 +1,35 @@
+#pragma once
+// The upgrade shop: four levels each of the magnet, the boost and the shield, 500 coins a level.
+// Levels live in the saved progress only; stars are only ever lit and buy buttons only ever
+// greyed out here, the scene gives their starting state.
+
+#include <string_view>
+#include <vector>
+
+#include "platform/behaviour.h"
+
+class powerups : public platform::Behaviour {
+public:
+    // Set with the scene.
+    platform::SceneObject* mainmenu = nullptr;
+    platform::SceneObject* shop = nullptr;
+    std::vector<platform::SceneObject*> magnetstars, booststars, sheildstar;  // at least 4 each
+    platform::SceneObject* buymagnetbutton = nullptr;
+    platform::SceneObject* buyboostbutton = nullptr;
+    platform::SceneObject* buyshieldbutton = nullptr;
+    platform::SceneObject* coinsendpanel = nullptr;
+
+    static constexpr int kPrice = 500;
+
+    void clickonshopbutton();
+    void clickonbackfromshoping();
+    void clickonbuymagnet();
+    void clickonbuyboost();
+    void clickonbuyshield();
+    void clickonwxitfromcoinsend();
+    void unlock();
+
+private:
+    // One level of the ladder stored under `level`; false when it was not bought.
+    bool buy(std::string_view level, platform::SceneObject* button);
+};
