@@ -248,7 +248,7 @@ SceneObject& GameServicesClient::open_screen(Screen which, const char* title) {
     screen_ = which;
     screen_id_ = root.id();
     image(scene_, root, "gameservicesbackdrop", {0, 0, 1920, 1080}, kBackdrop);
-    image(scene_, root, "gameservicespanel", {460, 60, 1000, 960}, kPanel);
+    image(scene_, root, "gameservicespanel", {460, 60, 1000, 960}, kPanel).sprite = "panel";
     text(scene_, root, "gameservicestitle", {500, 80, 920, 90}, title, 64);
     text(scene_, root, "gameservicesplayer", {500, 170, 920, 50},
          signed_in_ ? "Signed in as " + settings_.player : "Not signed in", 32);

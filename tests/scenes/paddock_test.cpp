@@ -73,6 +73,18 @@ TEST(Paddock, ARollerSendsTheHorseBackToTheLaneItLeft) {
     EXPECT_LT(r.dumps.back()["player"]["z"].get<double>(), -64.4);
 }
 
+TEST(Paddock, TheUpArrowStaysUpUntilALaneStepButASwipedJumpComesDown) {
+    // Two presses raise the target by 0.32; nothing brings it down. A swipe up raises it by 0.16
+    // and falls back 0.6 s later. The smoothing takes its 2 s: look well after.
+    auto keys = paddock("1 key up\n1.5 key up\n30 dump\n", 30.1);
+    ASSERT_EQ(keys.exit_code, 0) << keys.err;
+    EXPECT_NEAR(keys.at(30)["player"]["y"].get<double>(), 15.85 + 0.32, 0.005);
+    auto swiped = paddock("1 touch begin 900 500\n1.1 touch end 900 700\n1.15 dump\n30 dump\n", 30.1);
+    ASSERT_EQ(swiped.exit_code, 0) << swiped.err;
+    EXPECT_EQ(swiped.at(1.15)["animators"]["horse"]["jump"], 1);
+    EXPECT_NEAR(swiped.at(30)["player"]["y"].get<double>(), 15.85, 0.005);
+}
+
 TEST(Paddock, ThePausePanelStopsGameTimeUntilResumed) {
     auto r = paddock("1 click pausebutton\n1.5 dump\n2 click resumebutton\n2.1 dump\n", 2.5);
     ASSERT_EQ(r.exit_code, 0) << r.err;
