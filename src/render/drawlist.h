@@ -41,6 +41,8 @@ struct UiItem {
     std::string text;    // Text
     float font_size = 48;
     WidgetLook look = WidgetLook::Normal;  // Button, Slider
+    bool clipped = false;                  // inside a scroll view: only the part within clip shows
+    platform::Rect clip;
 };
 
 struct DrawList {

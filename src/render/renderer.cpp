@@ -301,7 +301,8 @@ void Renderer::draw_world(const DrawList& list, int width, int height, FrameStat
 }
 
 void Renderer::draw_ui(const DrawList& list, int width, int height, FrameStats& stats) {
-    ui_.build(list, CanvasLayout(static_cast<float>(width), static_cast<float>(height)), ui_vertices_);
+    ui_.build(list, CanvasLayout(static_cast<float>(width), static_cast<float>(height)), ui_vertices_,
+              ui_runs_);
     if (ui_vertices_.empty()) return;
     glUseProgram(ui_program_);
     glUniform2f(u_screen_, static_cast<float>(width), static_cast<float>(height));
@@ -315,8 +316,20 @@ void Renderer::draw_ui(const DrawList& list, int width, int height, FrameStats& 
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(ui_vertices_.size()));
-    ++stats.draw_calls;
+    // A scroll view's widgets show only within it: one scissored draw per run of them.
+    for (const UiClipRun& run : ui_runs_) {
+        if (run.count == 0) continue;
+        if (run.clipped) {
+            glEnable(GL_SCISSOR_TEST);
+            const auto px = [](float v) { return static_cast<GLint>(std::lround(v)); };
+            const GLint x0 = px(run.clip.x), y0 = px(run.clip.y);
+            const GLint x1 = px(run.clip.x + run.clip.width), y1 = px(run.clip.y + run.clip.height);
+            glScissor(x0, height - y1, std::max(0, x1 - x0), std::max(0, y1 - y0));
+        }
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+        if (run.clipped) glDisable(GL_SCISSOR_TEST);
+        ++stats.draw_calls;
+    }
     glDisable(GL_BLEND);
     glBindVertexArray(0);
 }

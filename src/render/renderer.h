@@ -66,6 +66,7 @@ private:
     std::vector<std::vector<float>> buckets_;
     std::vector<float> instances_;
     std::vector<UiVertex> ui_vertices_;
+    std::vector<UiClipRun> ui_runs_;
 };
 
 // An offscreen picture to draw into and read back (screenshots).

@@ -66,6 +66,10 @@ void collect_widgets(const SceneObject& o, const Pointer& pointer, DrawList& out
         } else {
             continue;
         }
+        if (auto* w = dynamic_cast<const platform::Widget*>(c.get())) {
+            item.clipped = w->clipped;
+            item.clip = w->clip;
+        }
         out.ui.push_back(std::move(item));
     }
     for (const auto* child : o.children()) collect_widgets(*child, pointer, out);

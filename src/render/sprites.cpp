@@ -185,6 +185,49 @@ Rgba heart(float x, float y) {
     return over(with({0.95f, 0.2f, 0.25f, 1}, cover(d + 0.1f)), c);
 }
 
+// The cross-promotion cards' app icons: a disc in the app's colour with its emblem.
+Rgba app_icon(float x, float y, Rgba face, Rgba rim, float emblem, Rgba ink) {
+    return over(with(ink, cover(emblem)), badge(x, y, face, rim));
+}
+
+Rgba flower(float x, float y) {
+    float petals = 1e9f;
+    for (int i = 0; i < 6; ++i) {
+        const float a = 2 * kPi * static_cast<float>(i) / 6;
+        petals = std::min(petals, circle(x - 0.32f * std::cos(a), y - 0.32f * std::sin(a), 0.2f));
+    }
+    Rgba c = app_icon(x, y, {0.36f, 0.68f, 0.3f, 1}, {0.15f, 0.35f, 0.12f, 1}, petals, {1, 1, 1, 1});
+    return over(with({0.98f, 0.8f, 0.2f, 1}, cover(circle(x, y, 0.17f))), c);
+}
+
+Rgba horseshoe(float x, float y) {
+    // An arc open at the bottom, with its two heels.
+    const float ring = std::abs(circle(x, y + 0.05f, 0.42f)) - 0.11f;
+    const float shoe =
+        y > 0.2f ? std::min(box(x - 0.36f, y - 0.36f, 0.1f, 0.16f), box(x + 0.36f, y - 0.36f, 0.1f, 0.16f))
+                 : ring;
+    return app_icon(x, y, {0.72f, 0.22f, 0.18f, 1}, {0.4f, 0.08f, 0.06f, 1}, shoe, {0.98f, 0.95f, 0.9f, 1});
+}
+
+Rgba flag(float x, float y) {
+    const float pole = box(x + 0.3f, y, 0.05f, 0.55f);
+    const float cloth = polygon(x, y, {{-0.25f, -0.55f}, {0.45f, -0.32f}, {-0.25f, -0.08f}});
+    return app_icon(x, y, {0.25f, 0.42f, 0.75f, 1}, {0.1f, 0.18f, 0.4f, 1}, std::min(pole, cloth),
+                    {0.95f, 0.95f, 1, 1});
+}
+
+Rgba barn(float x, float y) {
+    const float roof = polygon(x, y, {{-0.55f, -0.1f}, {0, -0.55f}, {0.55f, -0.1f}});
+    const float walls = box(x, y - 0.2f, 0.42f, 0.32f);
+    Rgba c = app_icon(x, y, {0.58f, 0.4f, 0.22f, 1}, {0.3f, 0.18f, 0.08f, 1}, std::min(roof, walls),
+                      {0.86f, 0.24f, 0.18f, 1});
+    return over(with({0.98f, 0.95f, 0.9f, 1}, cover(box(x, y - 0.3f, 0.13f, 0.22f))), c);
+}
+
+Rgba dot(float x, float y, Rgba face) {
+    return with(face, cover(circle(x, y, 0.85f)));
+}
+
 }  // namespace
 
 bool Sprites::draw(Atlas& atlas) {
@@ -199,6 +242,19 @@ bool Sprites::draw(Atlas& atlas) {
         {"soundon", [](float x, float y) { return speaker(x, y, true); }},
         {"soundoff", [](float x, float y) { return speaker(x, y, false); }},
         {"heart", heart},
+        {"promo_hoofshot", horseshoe},
+        {"promo_meadowmatch", flower},
+        {"promo_stablerush", horseshoe},
+        {"promo_canterquest", flag},
+        {"promo_barnbuilder", barn},
+        {"promo_dot_on",
+         [](float x, float y) {
+             return dot(x, y, {1, 1, 1, 1});
+         }},
+        {"promo_dot_off",
+         [](float x, float y) {
+             return dot(x, y, {0.55f, 0.58f, 0.64f, 0.9f});
+         }},
     };
     auto white = atlas.allocate(4, 4);
     if (!white) return false;

@@ -171,8 +171,13 @@ void UiBatch::item(const UiItem& it, const CanvasLayout& layout, std::vector<UiV
             } else {
                 ScreenRect filled = r;
                 filled.width *= std::clamp(it.fill, 0.0f, 1.0f);
+                // A backdrop over the whole screen is square: rounded corners would show the
+                // world behind it.
+                const bool whole = r.x <= 0 && r.y <= 0 && r.width >= layout.screen_width() &&
+                                   r.height >= layout.screen_height();
                 if (filled.width > 0)
-                    rounded(out, filled, std::min(r.width, r.height) * 0.12f, tint, shade(tint, 0.85f));
+                    rounded(out, filled, whole ? 0 : std::min(r.width, r.height) * 0.12f, tint,
+                            shade(tint, 0.85f));
             }
             break;
         }
@@ -180,8 +185,27 @@ void UiBatch::item(const UiItem& it, const CanvasLayout& layout, std::vector<UiV
 }
 
 void UiBatch::build(const DrawList& list, const CanvasLayout& layout, std::vector<UiVertex>& out) const {
+    std::vector<UiClipRun> runs;
+    build(list, layout, out, runs);
+}
+
+void UiBatch::build(const DrawList& list, const CanvasLayout& layout, std::vector<UiVertex>& out,
+                    std::vector<UiClipRun>& runs) const {
     out.clear();
-    for (const auto& it : list.ui) item(it, layout, out);
+    runs.clear();
+    auto same = [](const UiClipRun& run, const UiItem& it, const ScreenRect& clip) {
+        return run.clipped == it.clipped &&
+               (!it.clipped || (run.clip.x == clip.x && run.clip.y == clip.y &&
+                                run.clip.width == clip.width && run.clip.height == clip.height));
+    };
+    for (const auto& it : list.ui) {
+        const ScreenRect clip = it.clipped ? layout.place(it.clip) : ScreenRect{};
+        if (runs.empty() || !same(runs.back(), it, clip)) runs.push_back({out.size(), 0, it.clipped, clip});
+        item(it, layout, out);
+        runs.back().count = out.size() - runs.back().first;
+    }
+    // The banner and the overlay after the widgets are never clipped.
+    runs.push_back({out.size(), 0, false, {}});
     const float s = std::max(layout.scale(), 0.5f);
     if (!list.warning.empty()) {
         const ScreenRect band{0, 0, layout.screen_width(), 56 * s};
@@ -201,6 +225,7 @@ void UiBatch::build(const DrawList& list, const CanvasLayout& layout, std::vecto
                  {20 * s, top + 16 * s + line * static_cast<float>(i), width + 200 * s, line},
                  {0.7f, 1, 0.7f, 1}, s, false);
     }
+    runs.back().count = out.size() - runs.back().first;
 }
 
 }  // namespace render

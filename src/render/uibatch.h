@@ -21,6 +21,13 @@ struct UiVertex {
     float mode, p1, p2, p3;
 };
 
+// A run of vertices drawn with one scissor: the widgets of one scroll view, or the unclipped ones.
+struct UiClipRun {
+    std::size_t first = 0, count = 0;
+    bool clipped = false;
+    ScreenRect clip;  // pixels, origin top-left
+};
+
 class UiBatch {
 public:
     UiBatch(const Font& font, const Sprites& sprites, int atlas_width, int atlas_height)
@@ -31,6 +38,9 @@ public:
 
     // Replaces `out` with the quads of every widget, the warning banner and the overlay.
     void build(const DrawList& list, const CanvasLayout& layout, std::vector<UiVertex>& out) const;
+    // The same, with the runs of vertices that share a clip, in order.
+    void build(const DrawList& list, const CanvasLayout& layout, std::vector<UiVertex>& out,
+               std::vector<UiClipRun>& runs) const;
 
     // Where a label's text sits on screen: the rectangle its glyphs fill.
     ScreenRect text_box(const std::string& text, float font_size, const ScreenRect& rect, float scale) const;

@@ -139,7 +139,7 @@ void build_paddock(platform::Runtime& rt) {
     // The camera anchor follows the horse; the camera rides on it, behind and above, looking on.
     SceneObject& anchor = s.create("cameracube");
     anchor.set_position(kHorse);
-    SceneObject& cam = child(anchor, "paddockcamera", {-0.75f, 0.32f, 0});
+    SceneObject& cam = child(anchor, "paddockcamera", {-0.95f, 0.36f, 0});
     cam.set_local_rotation(platform::Quat::euler(18, 90, 0));
     cam.add<platform::Camera>().field_of_view = 50;
 

@@ -21,7 +21,7 @@ namespace {
 
 constexpr Vec2 kCentre{0.5f, 0.5f};
 constexpr Vec3 kCardColour{0.17f, 0.2f, 0.27f};
-constexpr Vec3 kBackdrop{0.05f, 0.06f, 0.09f};
+constexpr Vec3 kBackdrop = kCardColour;    // the full-screen cards blend into it
 constexpr float kEmbeddedCardWidth = 440;  // four cards of it loop within the embedded 900 units
 
 struct Place {
@@ -142,10 +142,12 @@ void add_cross_promo_card(platform::Runtime& rt) {
     SceneObject& root = rt.scene().create("ShowCrossPromInt");
     auto& scaler = root.add<platform::CanvasScaler>();
     SceneObject& card = ui(root, "FullSizeAd", {{}, {}, {}, {0, 0}, {1, 1}});
-    card.add<platform::Image>().color = kBackdrop;
+    // Past the screen's edges, so its rounded corners never show.
+    ui(card, "fullpromobackdrop", {kCentre, kCentre, {}, {400, 400}, {1, 1}}).add<platform::Image>().color =
+        kBackdrop;
     card.set_active(false);
     Carousel c = carousel_parts(card, "fullpromo", {{}, {}, {}, {0, 0}, {1, 1}}, {1920, 1080});
-    c.dots = &place(child(card, "fullpromodots"), {{0.5f, 0.95f}, kCentre, {}, {400, 40}});
+    c.dots = &place(child(card, "fullpromodots"), {{0.5f, 0.965f}, kCentre, {}, {400, 40}});
     c.dots->object().add<platform::HorizontalLayout>().spacing = 16;
     auto& prev = arrow(card, "fullpromoprev", {{0, 0.5f}, {0, 0.5f}, {24, 0}, {100, 160}}, "<");
     auto& next = arrow(card, "fullpromonext", {{1, 0.5f}, {1, 0.5f}, {-24, 0}, {100, 160}}, ">");
