@@ -481,6 +481,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
         window::PlayOptions play;
         if (o.seconds) play.seconds = *o.seconds;
         play.pilot = pilot;
+        play.sound = &sound.emplace(log);
         window::WindowRunner player(world, *surface, std::move(play));
         player.run();
         world.quit();

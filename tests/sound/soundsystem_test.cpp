@@ -134,9 +134,10 @@ const fs::path& wave_file() {
         const fs::path dir = fs::temp_directory_path() / ("hoofshot-sound-" + std::to_string(::getpid()));
         fs::create_directories(dir);
         const fs::path conf = dir / "alsoft.conf";
-        std::ofstream(conf) << "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\n"
-                               "frequency = 44100\n\n[wave]\nfile = "
-                            << (dir / "ride.wav").string() << "\n";
+        std::ofstream(conf)
+            << "[general]\ndrivers = wave\nchannels = stereo\nsample-type = int16\ndither = false\n"
+               "frequency = 44100\n\n[wave]\nfile = "
+            << (dir / "ride.wav").string() << "\n";
         ::setenv("ALSOFT_CONF", conf.c_str(), 1);
         return dir / "ride.wav";
     }();
@@ -232,6 +233,20 @@ TEST(WaveDriver, ADisabledSourceFallsSilent) {
     EXPECT_GT(rms(rec.between(ride.death_at, ride.death_at + 0.5)), 0.01) << "the death sound";
     EXPECT_LT(peak(rec.between(ride.death_at + 1.4, 5.2)), 1e-4);
     EXPECT_TRUE(ride.game.dumps.back()["loops"].empty());
+}
+
+TEST(WaveDriver, TheWindowPlaysTheRunsSound) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (scripts/test gives one)";
+    const fs::path& wav = wave_file();
+    testing_support::TempDir dir;
+    const std::string command = "'" HOOFSHOT_BINARY "' --prefs '" + (dir.path() / "prefs.sqlite3").string() +
+                                "' --seconds 4.6 >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const Recording rec = read_wave(wav);
+    fs::remove(wav);
+    // The window's clock follows the frames it really took, so the moments are held loosely.
+    EXPECT_LT(peak(rec.between(0.3, 2.5)), 1e-3) << "the countdown is silent";
+    EXPECT_GT(rms(rec.between(3.7, 4.4)), 0.01) << "the run sounds";
 }
 
 TEST(SoundSystem, NoAudioDeviceIsNoErrorAndIsSaidOnce) {

@@ -12,6 +12,7 @@
 #include "backends/window/surface.h"
 #include "engine/world.h"
 #include "render/scenedraw.h"
+#include "sound/soundsystem.h"
 
 namespace window {
 
@@ -84,7 +85,7 @@ bool WindowRunner::step() {
     const auto t0 = Clock::now();
     l.running = world_.frame(dt);
     const auto t1 = Clock::now();
-    // The sound system's per-frame update belongs here: after the frame, before drawing.
+    if (options_.sound) options_.sound->update(world_);
 
     render::collect_scene(world_, surface_.renderer().meshes(), l.controls.pointer(), l.list);
     l.list.warning = options_.warning;

@@ -14,6 +14,10 @@ namespace engine {
 class World;
 }
 
+namespace sound {
+class SoundSystem;
+}
+
 namespace window {
 
 class Surface;
@@ -37,6 +41,8 @@ struct PlayOptions {
     std::function<void(double clock)> pilot;
     // A banner the player should see all the time (saved progress kept in memory only).
     std::string warning;
+    // Plays each frame's sound; none: the window is silent (tests, benchmarks).
+    sound::SoundSystem* sound = nullptr;
 };
 
 class WindowRunner {
