@@ -98,7 +98,8 @@ TEST(Clips, TheMixKeepsPickupsAboveTheHoovesAndTheMusicUnderneath) {
 
 TEST(Clips, EverySoundTheScenesPlayHasAClip) {
     // The autopilot in "Town" turns, jumps, shoots, picks up and dies; the paddock horse steps,
-    // jumps and ducks. All they play must be in the catalogue, the running loop included.
+    // jumps and ducks; the menu plays its music and clicks. All they play must be in the
+    // catalogue, the loops included.
     struct Ride {
         const char* what;
         std::vector<std::string> args;
@@ -115,6 +116,10 @@ TEST(Clips, EverySoundTheScenesPlayHasAClip) {
          "1 key left\n1.5 key up\n2 touch begin 500 500\n2.05 touch move 500 400\n2.1 touch end 500 400\n3 "
          "dump\n",
          {"horseturn", "horsejump"}},
+        {"Menu",
+         {"--scene", "Menu", "--seconds", "2"},
+         "1 click settingsbutton\n2 dump\n",
+         {"music", "click"}},
     };
     for (const Ride& ride : rides) {
         SCOPED_TRACE(ride.what);

@@ -240,13 +240,17 @@ TEST(WaveDriver, TheWindowPlaysTheRunsSound) {
     const fs::path& wav = wave_file();
     testing_support::TempDir dir;
     const std::string command = "'" HOOFSHOT_BINARY "' --prefs '" + (dir.path() / "prefs.sqlite3").string() +
-                                "' --seconds 4.6 >/dev/null 2>&1";
+                                "' --scene Town --seconds 5 >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const Recording rec = read_wave(wav);
     fs::remove(wav);
-    // The window's clock follows the frames it really took, so the moments are held loosely.
+    // The window's clock follows the frames it really took, and a slow frame gives at most 0.1 s:
+    // the game may lag the recording, never lead it. So the countdown is the recording's start
+    // and the run its last second or so, whatever the lag.
+    const double length = static_cast<double>(rec.mono.size()) / rec.rate;
+    ASSERT_GT(length, 5);
     EXPECT_LT(peak(rec.between(0.3, 2.5)), 1e-3) << "the countdown is silent";
-    EXPECT_GT(rms(rec.between(3.7, 4.4)), 0.01) << "the run sounds";
+    EXPECT_GT(rms(rec.between(length - 1.2, length - 0.2)), 0.01) << "the run sounds";
 }
 
 TEST(SoundSystem, NoAudioDeviceIsNoErrorAndIsSaidOnce) {
