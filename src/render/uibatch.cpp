@@ -156,6 +156,9 @@ void UiBatch::item(const UiItem& it, const CanvasLayout& layout, std::vector<UiV
                 const float rim = 6 * s;
                 rounded(out, {r.x + rim, r.y + rim, r.width - 2 * rim, r.height - 2 * rim}, radius - rim,
                         {0.2f, 0.25f, 0.4f, 0.9f}, {0.12f, 0.14f, 0.24f, 0.9f});
+            } else if (it.sprite == "square") {
+                // A plain fill with square corners: what covers the whole screen.
+                rounded(out, r, 0, tint, tint);
             } else if (it.sprite == "loading") {
                 rounded(out, r, 0, {0.05f, 0.06f, 0.1f, 0.96f}, {0.1f, 0.1f, 0.16f, 0.96f});
                 text(out, "Loading\u2026", 72, r, kTextColor, s);

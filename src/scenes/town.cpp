@@ -223,12 +223,12 @@ void build_town(platform::Runtime& rt, const TownSettings& settings) {
     Text& totalcoins = label(gameplay, "totalcoins", {1500, 100, 200, 50}, 32);
     Text& totalgems = label(gameplay, "totalgems", {1700, 100, 200, 50}, 32);
     auto& coinbar = s.create("coinbar", &gameplay).add<platform::Image>();
-    coinbar.rect = {40, 1000, 600, 40};
+    coinbar.rect = {40, 900, 600, 40};  // above the banner along the bottom
     coinbar.sprite = "coinbar";
     coinbar.fill_amount = 0;
     SceneObject& boost_indicator = s.create("coinboost", &gameplay);
     auto& boost_icon = boost_indicator.add<platform::Image>();
-    boost_icon.rect = {660, 990, 60, 60};
+    boost_icon.rect = {660, 890, 60, 60};
     boost_icon.sprite = "coin";
     boost_indicator.set_active(false);
 

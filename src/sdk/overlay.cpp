@@ -17,7 +17,7 @@ constexpr float kUnitsPerDp = 1.5f;
 constexpr float kAdaptiveHeightDp = 50;
 
 const Vec3 kInk{0.12f, 0.12f, 0.14f};
-const Vec3 kPaper{0.97f, 0.96f, 0.92f};
+const Vec3 kPaper{0.10f, 0.12f, 0.20f};  // the card under white text
 const Vec3 kAccent{0.10f, 0.45f, 0.85f};
 const Vec3 kTestAdGreen{0.20f, 0.62f, 0.35f};
 
@@ -65,13 +65,13 @@ void full_screen(Overlay& o, MobileAds& ads, const MobileAds::Showing& s) {
     const char* what = s.format == AdFormat::AppOpen ? "An app-open test advert: welcome back."
                        : s.rewarded                  ? "A rewarded test video."
                                                      : "An interstitial test advert.";
-    o.items.push_back({{420, 330, 1080, 80}, kInk, 1, what, 44, {}});
+    o.items.push_back({{420, 330, 1080, 80}, kInk, 0, what, 44, {}});
     if (s.rewarded) {
         const double left = MobileAds::kRewardedSeconds - s.seconds;
         const std::string line = left > 0
                                      ? "Reward in " + std::to_string(static_cast<int>(std::ceil(left))) + " s"
                                      : "Reward earned: close the advert to collect it";
-        o.items.push_back({{420, 460, 1080, 80}, kAccent, 1, line, 48, {}});
+        o.items.push_back({{420, 460, 1080, 80}, kAccent, 0, line, 48, {}});
         const float done = static_cast<float>(std::min(1.0, s.seconds / MobileAds::kRewardedSeconds));
         o.items.push_back({{460, 580, 1000, 24}, {0.8f, 0.8f, 0.8f}, 1, "", 0, {}});
         o.items.push_back({{460, 580, 1000 * done, 24}, kAccent, 1, "", 0, {}});
@@ -84,9 +84,9 @@ void consent_form(Overlay& o, ConsentSdk& consent) {
     o.blocks_input = true;
     o.items.push_back({{0, 0, 1920, 1080}, kInk, 0.7f, "", 0, {}});
     o.items.push_back({{460, 220, 1000, 640}, kPaper, 1, "", 0, {}});
-    o.items.push_back({{500, 250, 920, 90}, kInk, 1, "Hoofshot asks for your consent", 52, {}});
-    o.items.push_back({{500, 370, 920, 70}, kInk, 1, "to use your data for the adverts it shows.", 38, {}});
-    o.items.push_back({{500, 440, 920, 70}, kInk, 1, "You can play either way.", 38, {}});
+    o.items.push_back({{500, 250, 920, 90}, kInk, 0, "Hoofshot asks for your consent", 52, {}});
+    o.items.push_back({{500, 370, 920, 70}, kInk, 0, "to use your data for the adverts it shows.", 38, {}});
+    o.items.push_back({{500, 440, 920, 70}, kInk, 0, "You can play either way.", 38, {}});
     o.items.push_back({{520, 640, 420, 120}, kAccent, 1, "Consent", 46, [&consent] { consent.answer(); }});
     o.items.push_back({{980, 640, 420, 120}, {0.55f, 0.55f, 0.58f}, 1, "Do not consent", 46, [&consent] {
                            consent.answer();

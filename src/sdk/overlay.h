@@ -18,7 +18,7 @@ class StandIns;
 struct OverlayItem {
     platform::Rect rect;
     platform::Vec3 color{1, 1, 1};
-    float alpha = 1;
+    float alpha = 1;   // 0: no fill, only the text
     std::string text;  // drawn centred in rect when not empty
     float font_size = 40;
     std::function<void()> press;  // a button when set

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <utility>
 
+#include "backends/window/sdkoverlay.h"
 #include "backends/window/surface.h"
 #include "engine/world.h"
+#include "platform/ads.h"
 #include "platform/ui.h"
 
 namespace window {
@@ -32,6 +34,25 @@ void find_widget(SceneObject& o, const render::CanvasLayout& layout, float x, fl
 bool interactable(const platform::Widget* w) {
     auto* b = dynamic_cast<const platform::Button*>(w);
     return !b || b->interactable;
+}
+
+// What the player does to the game itself: while a full-screen advert or the consent form is up,
+// these go to the overlay or nowhere.
+bool is_game_input(Uint32 type) {
+    switch (type) {
+        case SDL_KEYDOWN:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION:
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERAXISMOTION:
+            return true;
+        default:
+            return false;
+    }
 }
 
 // A finger's id as a touch id: never negative, so never the mouse's -1.
@@ -111,6 +132,29 @@ void Controls::release(float x, float y) {
     if (auto* b = dynamic_cast<platform::Button*>(w)) b->click();
 }
 
+bool Controls::sdk_overlay_takes(const SDL_Event& e, float ratio, float width, float height) {
+    const sdk::Overlay overlay = sdk::overlay(world_.sdks());
+    const bool down =
+        e.type == SDL_FINGERDOWN || (e.type == SDL_MOUSEBUTTONDOWN && e.button.which != SDL_TOUCH_MOUSEID &&
+                                     e.button.button == SDL_BUTTON_LEFT);
+    if (down) {
+        const float x =
+            e.type == SDL_FINGERDOWN ? e.tfinger.x * width : static_cast<float>(e.button.x) * ratio;
+        const float y =
+            e.type == SDL_FINGERDOWN ? e.tfinger.y * height : static_cast<float>(e.button.y) * ratio;
+        if (press_overlay(overlay, layout(), x, y)) {
+            // Nothing the game held before the advert came stays held under it.
+            pressed_ = 0;
+            return true;
+        }
+    }
+    if (!overlay.blocks_input) return false;
+    if (e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_F11 || e.key.keysym.sym == SDLK_F3)) return false;
+    mouse_down_ = false;
+    ui_finger_ = -1;
+    return true;
+}
+
 void Controls::stick(int axis, float value) {
     // One swipe per push of the stick: it must come back near the middle before the next.
     bool& held = stick_held_[axis];
@@ -131,6 +175,7 @@ void Controls::handle(const SDL_Event& e) {
     surface_.drawable_size(dw, dh);
     const float ratio = surface_.pixel_ratio();
     const float height = static_cast<float>(dh);
+    if (is_game_input(e.type) && sdk_overlay_takes(e, ratio, static_cast<float>(dw), height)) return;
     switch (e.type) {
         case SDL_QUIT:
             world_.app().quit();
@@ -143,6 +188,11 @@ void Controls::handle(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                 case SDL_WINDOWEVENT_MINIMIZED:
                     press_pause(world_);
+                    world_.sdks().ads.notify_app_state(platform::AppState::Background);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_RESTORED:
+                    world_.sdks().ads.notify_app_state(platform::AppState::Foreground);
                     break;
                 case SDL_WINDOWEVENT_LEAVE:
                     mouse_x_ = mouse_y_ = -1;

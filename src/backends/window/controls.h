@@ -7,7 +7,11 @@
 // - a controller's d-pad and left stick are swipes, its A a swipe up, X a swipe down;
 // - Escape, P and a controller's Start press the pause control, as does losing focus or being
 //   minimised, whenever that control is active and interactable;
-// - closing the window quits as the quit button does; F11 toggles full screen; F3 the overlay.
+// - closing the window quits as the quit button does; F11 toggles full screen; F3 the overlay;
+// - focus and minimising are the advertising SDK's app-state notifications (background when the
+//   window loses the player, foreground when it has them back);
+// - presses go to the SDK stand-ins' overlay first (an advert's buttons, the consent dialog), and
+//   while a full-screen advert or the consent form is up the game gets no input at all.
 
 #include <cstdint>
 #include <map>
@@ -51,6 +55,8 @@ private:
     void drag(float x);  // a held slider follows the pointer across
     void release(float x, float y);
     void stick(int axis, float value);
+    // Whether the SDK stand-ins' overlay takes this event from the game.
+    bool sdk_overlay_takes(const SDL_Event& e, float ratio, float width, float height);
 
     engine::World& world_;
     Surface& surface_;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "backends/window/sdkoverlay.h"
 #include "backends/window/surface.h"
 #include "engine/world.h"
 #include "render/scenedraw.h"
@@ -31,6 +32,7 @@ void Screenshots::after_frame() {
         if (taken_[i] || static_cast<std::int64_t>(std::ceil(shots_[i].at * fps_ - 1e-6)) != frame) continue;
         taken_[i] = true;
         render::collect_scene(world_, surface_.renderer().meshes(), {}, list_);
+        add_overlay(sdk::overlay(world_.sdks()), list_);
         target_.bind();
         surface_.renderer().draw(list_, width_, height_);
         if (!render::write_png(shots_[i].file, width_, height_, target_.read_rgb())) {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "backends/window/controls.h"
+#include "backends/window/sdkoverlay.h"
 #include "backends/window/surface.h"
 #include "engine/world.h"
 #include "render/scenedraw.h"
@@ -88,6 +89,7 @@ bool WindowRunner::step() {
     if (options_.sound) options_.sound->update(world_);
 
     render::collect_scene(world_, surface_.renderer().meshes(), l.controls.pointer(), l.list);
+    add_overlay(sdk::overlay(world_.sdks()), l.list);
     l.list.warning = options_.warning;
     if (l.controls.overlay()) l.list.overlay = overlay_lines(l.recent, world_.objects().size());
     int width = 0, height = 0;

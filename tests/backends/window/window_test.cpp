@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/googleadmobcontroller.h"
 #include "app/launcher.h"
 #include "backends/window/surface.h"
 #include "backends/window/windowrunner.h"
@@ -250,6 +251,32 @@ TEST_F(WindowPlay, MouseDragChangesLaneOnTheFrameItPassesTheThreshold) {
     push_mouse(SDL_MOUSEMOTION, 150, 203);
     push_mouse(SDL_MOUSEBUTTONUP, 150, 203);
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(runner->step());
+    EXPECT_EQ(rider().lane(), lane + 1);
+}
+
+TEST_F(WindowPlay, AFullScreenAdvertHoldsTheGameBackUntilItsCloseButtonIsPressed) {
+    for (int i = 0; i < 4 * 60; ++i) ASSERT_TRUE(runner->step());
+    ASSERT_NE(GoogleAdMobController::Instance, nullptr);
+    GoogleAdMobController::Instance->ShowInterstitialAd();
+    ASSERT_TRUE(runner->step());
+    ASSERT_TRUE(world.sdks().ads.showing());
+    const int lane = rider().lane();
+    auto drag = [&] {
+        push_mouse(SDL_MOUSEBUTTONDOWN, 320, 200);
+        push_mouse(SDL_MOUSEMOTION, 360, 203);
+        push_mouse(SDL_MOUSEBUTTONUP, 360, 203);
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(runner->step());
+    };
+    drag();
+    EXPECT_EQ(rider().lane(), lane) << "the swipe went to the advert";
+    // The close button, where the canvas lands on this 640 x 360 window.
+    const render::ScreenRect x = render::CanvasLayout(640, 360).place({1440, 160, 100, 80});
+    push_mouse(SDL_MOUSEBUTTONDOWN, static_cast<int>(x.x + x.width / 2),
+               static_cast<int>(x.y + x.height / 2));
+    push_mouse(SDL_MOUSEBUTTONUP, static_cast<int>(x.x + x.width / 2), static_cast<int>(x.y + x.height / 2));
+    ASSERT_TRUE(runner->step());
+    EXPECT_FALSE(world.sdks().ads.showing());
+    drag();
     EXPECT_EQ(rider().lane(), lane + 1);
 }
 
