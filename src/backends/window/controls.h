@@ -11,7 +11,8 @@
 // - focus and minimising are the advertising SDK's app-state notifications (background when the
 //   window loses the player, foreground when it has them back);
 // - presses go to the SDK stand-ins' overlay first (an advert's buttons, the consent dialog), and
-//   while a full-screen advert or the consent form is up the game gets no input at all.
+//   while a full-screen advert or the consent form is up the game gets no input at all (and the
+//   window runner presses the pause control when one comes up, as for lost focus).
 
 #include <cstdint>
 #include <map>

@@ -56,6 +56,7 @@ struct WindowRunner::Loop {
     Clock::time_point frame_start = Clock::now();
     std::int64_t frames = 0;
     bool running = true;
+    bool covered = false;  // a full-screen advert or the consent form was in front last frame
 };
 
 WindowRunner::WindowRunner(engine::World& world, Surface& surface, PlayOptions options)
@@ -89,7 +90,12 @@ bool WindowRunner::step() {
     if (options_.sound) options_.sound->update(world_);
 
     render::collect_scene(world_, surface_.renderer().meshes(), l.controls.pointer(), l.list);
-    add_overlay(sdk::overlay(world_.sdks()), l.list);
+    const sdk::Overlay overlay = sdk::overlay(world_.sdks());
+    // On a phone the game stops behind a full-screen advert or the consent form, as it does when
+    // it loses focus; here the pause control is pressed when one comes up, as for lost focus.
+    if (overlay.blocks_input && !l.covered) press_pause(world_);
+    l.covered = overlay.blocks_input;
+    add_overlay(overlay, l.list);
     l.list.warning = options_.warning;
     if (l.controls.overlay()) l.list.overlay = overlay_lines(l.recent, world_.objects().size());
     int width = 0, height = 0;

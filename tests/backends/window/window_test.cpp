@@ -22,6 +22,7 @@
 #include "engine/facilities.h"
 #include "engine/memoryprefsstore.h"
 #include "engine/world.h"
+#include "platform/ui.h"
 #include "render/canvas.h"
 #include "run/horsecontroller.h"
 #include "support/gamerun.h"
@@ -276,6 +277,9 @@ TEST_F(WindowPlay, AFullScreenAdvertHoldsTheGameBackUntilItsCloseButtonIsPressed
     push_mouse(SDL_MOUSEBUTTONUP, static_cast<int>(x.x + x.width / 2), static_cast<int>(x.y + x.height / 2));
     ASSERT_TRUE(runner->step());
     EXPECT_FALSE(world.sdks().ads.showing());
+    // The game paused when the advert came, as it does when the window loses focus.
+    ASSERT_TRUE(world.find("pausepanel"));
+    world.find("resumebutton")->get<platform::Button>()->click();
     drag();
     EXPECT_EQ(rider().lane(), lane + 1);
 }
