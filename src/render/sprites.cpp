@@ -158,6 +158,13 @@ Rgba pause(float x, float y) {
     return over(with({1, 1, 1, 1}, cover(bars)), c);
 }
 
+// A red cross over the right of a switch's face: the thing is off.
+Rgba struck(float x, float y, Rgba c) {
+    const float cross = std::min(box((x - 0.35f + y) * 0.7071f, (y - x + 0.35f) * 0.7071f, 0.2f, 0.04f),
+                                 box((x - 0.35f - y) * 0.7071f, (y + x - 0.35f) * 0.7071f, 0.2f, 0.04f));
+    return over(with({1, 0.3f, 0.25f, 1}, cover(cross)), c);
+}
+
 Rgba speaker(float x, float y, bool on) {
     Rgba c = badge(x, y, {0.2f, 0.22f, 0.28f, 1}, {0.05f, 0.05f, 0.08f, 1});
     const float body =
@@ -170,11 +177,21 @@ Rgba speaker(float x, float y, bool on) {
             c = over(with({1, 1, 1, 1}, cover(wave)), c);
         }
     } else {
-        const float cross = std::min(box((x - 0.35f + y) * 0.7071f, (y - x + 0.35f) * 0.7071f, 0.2f, 0.04f),
-                                     box((x - 0.35f - y) * 0.7071f, (y + x - 0.35f) * 0.7071f, 0.2f, 0.04f));
-        c = over(with({1, 0.3f, 0.25f, 1}, cover(cross)), c);
+        c = struck(x, y, c);
     }
     return c;
+}
+
+// A music note on the switch's badge: two heads, their stems and the beam; crossed out when off.
+Rgba note(float x, float y, bool on) {
+    Rgba c = badge(x, y, {0.2f, 0.22f, 0.28f, 1}, {0.05f, 0.05f, 0.08f, 1});
+    const float heads = std::min(circle(x + 0.25f, y - 0.3f, 0.15f), circle(x - 0.25f, y - 0.22f, 0.15f));
+    const float stems =
+        std::min(box(x + 0.12f, y + 0.05f, 0.035f, 0.35f), box(x - 0.38f, y + 0.13f, 0.035f, 0.35f));
+    const float beam =
+        polygon(x, y, {{-0.155f, -0.4f}, {0.415f, -0.48f}, {0.415f, -0.34f}, {-0.155f, -0.26f}});
+    c = over(with({1, 1, 1, 1}, cover(std::min({heads, stems, beam}))), c);
+    return on ? c : struck(x, y, c);
 }
 
 Rgba heart(float x, float y) {
@@ -241,6 +258,8 @@ bool Sprites::draw(Atlas& atlas) {
         {"pause", pause},
         {"soundon", [](float x, float y) { return speaker(x, y, true); }},
         {"soundoff", [](float x, float y) { return speaker(x, y, false); }},
+        {"musicon", [](float x, float y) { return note(x, y, true); }},
+        {"musicoff", [](float x, float y) { return note(x, y, false); }},
         {"heart", heart},
         {"promo_hoofshot", horseshoe},
         {"promo_meadowmatch", flower},

@@ -138,17 +138,21 @@ ShopScreen shop_screen(SceneObject& canvas, const char* name, const char* title,
         b.rect = r;
         s.tiles[i] = &b;
         if (i == 0) continue;
+        // The lock is the tile's buy button: a locked item shows its colour and its price.
         SceneObject& lock = child(sc, (std::string(prefix) + "lock" + std::to_string(i)).c_str());
         auto& shade = lock.add<Image>();
         shade.rect = r;
         shade.color = kLockShade;
         auto& buy = lock.add<Button>();
         buy.rect = r;
-        text(lock, "lockprice", {r.x, r.y + 20, r.width, 50}, "LOCKED", 28);
-        text(lock, "lockbuy", {r.x, r.y + 75, r.width, 50}, "BUY 500", 30);
+        image(lock, "lockswatch", {r.x + 22, r.y + 14, r.width - 44, 52}, "", items[i].swatch);
+        image(lock, "lockcoin", {r.x + 14, r.y + 80, 44, 44}, "coin");
+        text(lock, "lockprice", {r.x + 56, r.y + 78, r.width - 64, 48}, "500", 34);
         s.locks[i] = &lock;
         s.buys[i] = &buy;
     }
+    text(sc, "shophint", {1210, grid_top + 350, 640, 90},
+         "Tap a tile to look at it. Locked ones are yours for 500 coins.", 30);
     s.back = &menu_button(sc, (std::string(prefix) + "backbutton").c_str(), {60, 940, 260, 110}, "BACK", 52);
     s.notice = &coins_notice(sc, (std::string(prefix) + "coinend").c_str(), s.notice_ok);
     return s;
@@ -320,8 +324,7 @@ void build_menu(platform::Runtime& rt, const MenuSettings& settings) {
         shop_screen(canvas, "arrowselection", "ARROW SHOP", "arrow", arrows, "DAMAGE", "SPEED");
 
     SceneObject& upgradepanel = hidden(canvas, "UpgradePanel");
-    image(upgradepanel, "upgradebacking", {0, 0, 1920, 1080}, "", {0.2f, 0.3f, 0.42f});
-    image(upgradepanel, "upgradecard", {160, 150, 1600, 760}, "panel");
+    image(upgradepanel, "upgradecard", {20, 16, 1880, 1048}, "panel");
     text(upgradepanel, "upgradetitle", {200, 170, 1520, 110}, "UPGRADES", 80);
     struct Ladder {
         const char* name;
@@ -356,7 +359,7 @@ void build_menu(platform::Runtime& rt, const MenuSettings& settings) {
         buyladder[l] = &menu_button(upgradepanel, (std::string("buy") + ladders[l].name + "button").c_str(),
                                     {1400, y + 20, 320, 100}, "BUY 500", 44);
     }
-    Button& upgradeback = menu_button(upgradepanel, "upgradebackbutton", {60, 940, 260, 110}, "BACK", 52);
+    Button& upgradeback = menu_button(upgradepanel, "upgradebackbutton", {80, 920, 260, 110}, "BACK", 52);
     Button* upgradeok = nullptr;
     SceneObject& upgradecoins = coins_notice(upgradepanel, "coinsendpanel", upgradeok);
 
