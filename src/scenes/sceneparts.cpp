@@ -34,6 +34,17 @@ void mesh(SceneObject& o, const char* shape, platform::Vec3 size, platform::Vec3
     m.center = center;
 }
 
+platform::MeshRenderer& part(SceneObject& parent, const char* name, const char* shape, platform::Vec3 at,
+                             platform::Vec3 size, platform::Vec3 color, platform::Quat rotation) {
+    SceneObject& o = child(parent, name, at);
+    o.set_local_rotation(rotation);
+    auto& m = o.add<platform::MeshRenderer>();
+    m.mesh = shape;
+    m.size = size;
+    m.color = color;
+    return m;
+}
+
 platform::Button& button(SceneObject& parent, const char* name, platform::Rect rect, const char* caption) {
     SceneObject& o = child(parent, name);
     auto& b = o.add<platform::Button>();

@@ -22,14 +22,6 @@ constexpr Vec3 kLeather{0.33f, 0.18f, 0.08f};
 constexpr Vec3 kCloth{0.72f, 0.12f, 0.10f};
 constexpr Vec3 kGold{0.95f, 0.78f, 0.25f};
 
-MeshRenderer& part(SceneObject& parent, const char* name, const char* shape, Vec3 at, Vec3 size, Vec3 color,
-                   Quat rotation = Quat::identity()) {
-    SceneObject& o = child(parent, name, at);
-    o.set_local_rotation(rotation);
-    mesh(o, shape, size, color);
-    return *o.get<MeshRenderer>();
-}
-
 SceneObject& pivot(SceneObject& parent, const char* name, Vec3 at, Quat rotation = Quat::identity()) {
     SceneObject& o = child(parent, name, at);
     o.set_local_rotation(rotation);

@@ -93,7 +93,7 @@ void build_prop(SceneObject& segment, StreetItem::Kind kind, Vec3 at) {
             SceneObject& o = floating("magnet");
             o.set_tag("magnet");
             box(o, {1.6f, 1.6f, 1.6f}, {}, layers::street, true);
-            mesh(o, "magnet", {1.1f, 1.1f, 0.4f}, {1.0f, 0.3f, 0.3f});
+            mesh(o, "magnet", {1.1f, 1.1f, 0.4f}, {1.0f, 0.45f, 0.4f});
             break;
         }
         case K::Boost: {

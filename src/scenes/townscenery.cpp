@@ -43,13 +43,6 @@ float pick(std::uint32_t h, float lo, float hi) {
     return lo + (hi - lo) * static_cast<float>(h % 1000) / 999.0f;
 }
 
-void part(SceneObject& parent, const char* name, const char* shape, Vec3 at, Vec3 size, Vec3 color,
-          Quat rotation = Quat::identity()) {
-    SceneObject& o = child(parent, name, at);
-    o.set_local_rotation(rotation);
-    mesh(o, shape, size, color);
-}
-
 // A house of `floors` floors with its front to the street; side is +1 on the right, -1 on the left.
 void house(SceneObject& segment, float side, float z, float frontage, std::uint32_t h, float street_edge) {
     const float depth = pick(h >> 3, 8, 12);
