@@ -34,8 +34,8 @@ void mesh(SceneObject& o, const char* shape, platform::Vec3 size, platform::Vec3
     m.center = center;
 }
 
-platform::MeshRenderer& part(SceneObject& parent, const char* name, const char* shape, platform::Vec3 at,
-                             platform::Vec3 size, platform::Vec3 color, platform::Quat rotation) {
+platform::MeshRenderer& piece(SceneObject& parent, const char* name, const char* shape, platform::Vec3 at,
+                              platform::Vec3 size, platform::Vec3 color, platform::Quat rotation) {
     SceneObject& o = child(parent, name, at);
     o.set_local_rotation(rotation);
     auto& m = o.add<platform::MeshRenderer>();

@@ -1,5 +1,5 @@
 #pragma once
-// Small pieces scene content is built from: a child at a place, a box collider, a mesh, a part
+// Small pieces scene content is built from: a child at a place, a box collider, a mesh, a piece
 // of a figure, a labelled button, a label.
 
 #include "platform/physics.h"
@@ -15,9 +15,9 @@ platform::Collider& box(platform::SceneObject& o, platform::Vec3 size, platform:
 void mesh(platform::SceneObject& o, const char* shape, platform::Vec3 size, platform::Vec3 color,
           platform::Vec3 center = {});
 // A child at a place and turn, drawn as one mesh: what figures and scenery are put together from.
-platform::MeshRenderer& part(platform::SceneObject& parent, const char* name, const char* shape,
-                             platform::Vec3 at, platform::Vec3 size, platform::Vec3 color,
-                             platform::Quat rotation = platform::Quat::identity());
+platform::MeshRenderer& piece(platform::SceneObject& parent, const char* name, const char* shape,
+                              platform::Vec3 at, platform::Vec3 size, platform::Vec3 color,
+                              platform::Quat rotation = platform::Quat::identity());
 // A button whose caption is a child label named "<name>label".
 platform::Button& button(platform::SceneObject& parent, const char* name, platform::Rect rect,
                          const char* caption);

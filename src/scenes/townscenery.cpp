@@ -53,15 +53,15 @@ void house(SceneObject& segment, float side, float z, float frontage, std::uint3
     mesh(home, "box", {depth, height, frontage}, kWalls[(h >> 5) % kWalls.size()]);
     const Vec3 roof = kRoofs[(h >> 9) % kRoofs.size()];
     const float ridge = depth * 0.7071f;
-    part(home, "roof", "box", {0, height / 2, 0}, {ridge, ridge, frontage + 0.6f}, roof,
-         Quat::euler(0, 0, 45));
+    piece(home, "roof", "box", {0, height / 2, 0}, {ridge, ridge, frontage + 0.6f}, roof,
+          Quat::euler(0, 0, 45));
     // The street front: one band of windows a floor, and a door.
     const float front = -side * (depth / 2 + 0.05f);
     for (int f = 1; f < floors; ++f)
-        part(home, "windows", "box", {front, -height / 2 + 3.4f * static_cast<float>(f) + 1.5f, 0},
-             {0.12f, 1.3f, frontage * 0.72f}, kWindow);
-    part(home, "door", "box", {front, -height / 2 + 1.2f, pick(h >> 13, -0.25f, 0.25f) * frontage},
-         {0.14f, 2.4f, 1.5f}, kRoofs[(h >> 17) % kRoofs.size()] * 0.6f);
+        piece(home, "windows", "box", {front, -height / 2 + 3.4f * static_cast<float>(f) + 1.5f, 0},
+              {0.12f, 1.3f, frontage * 0.72f}, kWindow);
+    piece(home, "door", "box", {front, -height / 2 + 1.2f, pick(h >> 13, -0.25f, 0.25f) * frontage},
+          {0.14f, 2.4f, 1.5f}, kRoofs[(h >> 17) % kRoofs.size()] * 0.6f);
 }
 
 }  // namespace
@@ -78,17 +78,16 @@ void dress_segment(SceneObject& track, int index, float length, float road_width
     for (float side : {1.0f, -1.0f}) {
         // In short pieces, so that the world's bend can curve them.
         for (float z = 0; z < length; z += kPiece) {
-            const float piece = std::min(kPiece, length - z);
-            part(segment, "pavement", "box", {side * (half + 2.5f), 0, z + piece / 2}, {5, 0.2f, piece},
-                 kPavement);
-            part(segment, "yards", "box", {side * (half + 25), -0.05f, z + piece / 2}, {40, 0.1f, piece},
-                 kYard);
+            const float run = std::min(kPiece, length - z);
+            piece(segment, "pavement", "box", {side * (half + 2.5f), 0, z + run / 2}, {5, 0.2f, run},
+                  kPavement);
+            piece(segment, "yards", "box", {side * (half + 25), -0.05f, z + run / 2}, {40, 0.1f, run}, kYard);
         }
         for (float z = 20; z < length; z += 80) {
             SceneObject& lamp = child(segment, "lamp", {side * (half + 1.2f), 0, z});
-            part(lamp, "lamppost", "cylinder", {0, 2.6f, 0}, {0.18f, 5.2f, 0.18f}, kLamp);
-            part(lamp, "lamplight", "sphere", {-side * 0.4f, 5.3f, 0}, {0.55f, 0.45f, 0.55f},
-                 {1, 0.93f, 0.70f});
+            piece(lamp, "lamppost", "cylinder", {0, 2.6f, 0}, {0.18f, 5.2f, 0.18f}, kLamp);
+            piece(lamp, "lamplight", "sphere", {-side * 0.4f, 5.3f, 0}, {0.55f, 0.45f, 0.55f},
+                  {1, 0.93f, 0.70f});
         }
         // Houses shoulder to shoulder, with an alley now and then.
         float z = 0;
@@ -114,9 +113,9 @@ void build_sky(platform::Runtime& rt, SceneObject& rider) {
         const float row = static_cast<float>((i + 1) / 2);
         const float side = (i % 2 == 0) ? 1.0f : -1.0f;
         SceneObject& bird = child(flock, "bird", {side * row * 3.5f, row * 0.6f, row * 4});
-        part(bird, "wing", "box", {0.9f, 0, 0}, {1.8f, 0.08f, 0.6f}, kBird, Quat::euler(0, 0, 18));
-        part(bird, "wing", "box", {-0.9f, 0, 0}, {1.8f, 0.08f, 0.6f}, kBird, Quat::euler(0, 0, -18));
-        part(bird, "birdbody", "sphere", {0, 0, 0}, {0.35f, 0.3f, 0.8f}, kBird);
+        piece(bird, "wing", "box", {0.9f, 0, 0}, {1.8f, 0.08f, 0.6f}, kBird, Quat::euler(0, 0, 18));
+        piece(bird, "wing", "box", {-0.9f, 0, 0}, {1.8f, 0.08f, 0.6f}, kBird, Quat::euler(0, 0, -18));
+        piece(bird, "birdbody", "sphere", {0, 0, 0}, {0.35f, 0.3f, 0.8f}, kBird);
     }
 }
 
