@@ -88,6 +88,7 @@ bool WindowRunner::step() {
     l.running = world_.frame(dt);
     const auto t1 = Clock::now();
     if (options_.sound) options_.sound->update(world_);
+    world_.audio_mixer().take_recent();  // kept for dumps, and a window shows none: a long ride keeps nothing
 
     render::collect_scene(world_, surface_.renderer().meshes(), l.controls.pointer(), l.list);
     const sdk::Overlay overlay = sdk::overlay(world_.sdks());
