@@ -482,6 +482,11 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
         if (o.seconds) play.seconds = *o.seconds;
         play.pilot = pilot;
         play.sound = &sound.emplace(log);
+        play.warning = [&prefs] {
+            const auto& status = prefs.persistence();
+            if (status.state == engine::SqlitePrefsStore::Persistence::saving) return std::string();
+            return "Progress is not being saved: " + status.message;
+        };
         window::WindowRunner player(world, *surface, std::move(play));
         player.run();
         world.quit();

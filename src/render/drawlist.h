@@ -17,7 +17,8 @@ struct MeshDraw {
     int mesh = 0;     // index into the mesh library
     glm::mat4 world;  // the unit mesh to the world: object transform, centre and size
     glm::vec4 color;  // rgb; a is the mesh's own alpha
-    // A procedural pattern painted over the colour: rgb accent, a the pattern id (0: none).
+    // A procedural pattern painted over the colour: rgb accent, a the pattern id
+    // (platform::Texture::Pattern; 0, solid, paints none).
     glm::vec4 accent{0, 0, 0, 0};
 };
 

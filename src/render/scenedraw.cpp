@@ -101,6 +101,12 @@ void collect_scene(engine::World& world, const MeshLibrary& meshes, const Pointe
                   glm::translate(glm::mat4(1), to_glm(r->center)) * glm::scale(glm::mat4(1), size);
         d.color = {r->color.x, r->color.y, r->color.z,
                    meshes.meshes()[static_cast<std::size_t>(d.mesh)].alpha};
+        // A main texture paints instead of the colour: its base, and its pattern in its accent.
+        if (!r->materials.empty())
+            if (const platform::Texture* t = r->materials.front().main_texture) {
+                d.color = {t->base.x, t->base.y, t->base.z, d.color.a};
+                d.accent = {t->accent.x, t->accent.y, t->accent.z, static_cast<float>(t->pattern)};
+            }
         out.meshes.push_back(d);
     }
     for (const SceneObject* o : world.objects())

@@ -32,6 +32,7 @@ out vec3 v_color;
 out float v_alpha;
 out vec3 v_world;
 out vec3 v_local;
+out float v_long;  // the position along the part's longest side, -0.5 to 0.5
 out vec4 v_accent;
 
 void main() {
@@ -45,6 +46,10 @@ void main() {
     v_alpha = i_color.a;
     v_world = p.xyz;
     v_local = a_position;
+    vec3 extent = vec3(length(i_world0.xyz), length(i_world1.xyz), length(i_world2.xyz));
+    v_long = extent.x >= extent.y && extent.x >= extent.z ? a_position.x
+             : extent.y >= extent.z                       ? a_position.y
+                                                          : a_position.z;
     v_accent = i_accent;
     gl_Position = u_view_proj * p;
 }
@@ -56,6 +61,7 @@ in vec3 v_color;
 in float v_alpha;
 in vec3 v_world;
 in vec3 v_local;
+in float v_long;
 in vec4 v_accent;
 
 uniform vec3 u_camera;
@@ -69,13 +75,34 @@ uniform float u_glow;
 
 layout(location = 0) out vec4 o_color;
 
-// Procedural patterns of a material's texture, by id, in the mesh's own unit box.
+float hash(vec3 p) {
+    return fract(sin(dot(p, vec3(12.9898, 78.233, 37.719))) * 43758.5453);
+}
+
+// Smooth value noise, for patches with soft irregular edges.
+float noise(vec3 p) {
+    vec3 i = floor(p);
+    vec3 f = fract(p);
+    f = f * f * (3.0 - 2.0 * f);
+    float a = mix(mix(hash(i), hash(i + vec3(1, 0, 0)), f.x), mix(hash(i + vec3(0, 1, 0)), hash(i + vec3(1, 1, 0)), f.x), f.y);
+    float b = mix(mix(hash(i + vec3(0, 0, 1)), hash(i + vec3(1, 0, 1)), f.x),
+                  mix(hash(i + vec3(0, 1, 1)), hash(i + vec3(1, 1, 1)), f.x), f.y);
+    return mix(a, b, f.z);
+}
+
+// How much of a texture's accent shows, by its pattern (platform::Texture::Pattern), in the
+// part's own unit box.
 float pattern(float id, vec3 p) {
-    if (id < 0.5) return 0.0;
-    if (id < 1.5) return step(0.5, fract((p.x + p.y + p.z) * 4.0));                     // stripes
-    if (id < 2.5) return mod(floor(p.x * 4.0) + floor(p.y * 4.0) + floor(p.z * 4.0), 2.0);  // checks
-    if (id < 3.5) return 1.0 - step(0.12, length(fract(p.xz * 5.0) - 0.5));             // spots
-    return step(0.5, fract(p.y * 6.0));                                                 // bands
+    if (id < 0.5) return 0.0;  // solid
+    if (id < 1.5) {            // dapple: small round spots
+        vec3 cell = floor(p * 7.0);
+        vec3 spot = fract(p * 7.0) - 0.5 - (vec3(hash(cell), hash(cell + 7.1), hash(cell + 3.3)) - 0.5) * 0.3;
+        return 1.0 - smoothstep(0.16, 0.22, length(spot));
+    }
+    if (id < 2.5) return smoothstep(0.52, 0.58, noise(p * 3.0 + 5.0));  // patches
+    if (id < 3.5) return step(0.5, fract(v_long * 6.0));                   // stripes across the long side
+    if (id < 4.5) return (1.0 - smoothstep(0.1, 0.14, abs(p.x))) * step(0.25, p.y);  // blaze along the top
+    return step(0.86, hash(floor(p * 28.0)));                              // speckle
 }
 
 void main() {

@@ -97,7 +97,7 @@ bool WindowRunner::step() {
     if (overlay.blocks_input && !l.covered) press_pause(world_);
     l.covered = overlay.blocks_input;
     add_overlay(overlay, l.list);
-    l.list.warning = options_.warning;
+    if (options_.warning) l.list.warning = options_.warning();
     if (l.controls.overlay()) l.list.overlay = overlay_lines(l.recent, world_.objects().size());
     int width = 0, height = 0;
     surface_.drawable_size(width, height);

@@ -39,8 +39,9 @@ struct PlayOptions {
     double fixed_step = 0;
     // Plays instead of a person: called before every frame with the clock.
     std::function<void(double clock)> pilot;
-    // A banner the player should see all the time (saved progress kept in memory only).
-    std::string warning;
+    // A banner the player should see while it says anything (saved progress kept in memory
+    // only); asked every frame, since a store can stop saving during play.
+    std::function<std::string()> warning;
     // Plays each frame's sound; none: the window is silent (tests, benchmarks).
     sound::SoundSystem* sound = nullptr;
 };
