@@ -118,7 +118,10 @@ MeshBuilder& MeshBuilder::cylinder(glm::vec3 center, glm::vec3 size, int sides, 
     return *this;
 }
 
-MeshBuilder& MeshBuilder::sphere(glm::vec3 center, glm::vec3 size, int rings, int sides, glm::vec4 paint) {
+namespace {
+
+// Rings [first, last) of a sphere of `rings` rings, as a convex part around the sphere's centre.
+ConvexPart sphere_rings(glm::vec3 size, int rings, int sides, int first, int last) {
     ConvexPart p;
     auto at = [&](int ring, int side) {
         const float theta = kPi * static_cast<float>(ring) / static_cast<float>(rings);
@@ -126,7 +129,7 @@ MeshBuilder& MeshBuilder::sphere(glm::vec3 center, glm::vec3 size, int rings, in
         return glm::vec3{std::sin(theta) * std::cos(phi) * size.x / 2, std::cos(theta) * size.y / 2,
                          std::sin(theta) * std::sin(phi) * size.z / 2};
     };
-    for (int r = 0; r < rings; ++r)
+    for (int r = first; r < last; ++r)
         for (int s = 0; s < sides; ++s) {
             const glm::vec3 a = at(r, s), b = at(r, s + 1), c = at(r + 1, s + 1), d = at(r + 1, s);
             if (r == 0)
@@ -136,7 +139,21 @@ MeshBuilder& MeshBuilder::sphere(glm::vec3 center, glm::vec3 size, int rings, in
             else
                 p.quad(a, b, c, d);
         }
-    p.emit(*this, {center, glm::quat(1, 0, 0, 0)}, paint);
+    return p;
+}
+
+}  // namespace
+
+MeshBuilder& MeshBuilder::sphere(glm::vec3 center, glm::vec3 size, int rings, int sides, glm::vec4 paint) {
+    sphere_rings(size, rings, sides, 0, rings).emit(*this, {center, glm::quat(1, 0, 0, 0)}, paint);
+    return *this;
+}
+
+MeshBuilder& MeshBuilder::dome(glm::vec3 center, glm::vec3 size, int rings, int sides, bool top) {
+    // The faces are turned away from the whole sphere's centre, which is the dome's base.
+    const int half = rings / 2;
+    sphere_rings(size, rings, sides, top ? 0 : half, top ? half : rings)
+        .emit(*this, {center, glm::quat(1, 0, 0, 0)}, {});
     return *this;
 }
 
@@ -254,15 +271,15 @@ std::vector<Mesh> make_meshes() {
     }
     {
         MeshBuilder b("sphere");
-        add(b.sphere({}, {1, 1, 1}, 8, 14));
+        add(b.sphere({}, {1, 1, 1}, 6, 10));
     }
     {
         MeshBuilder b("cylinder");
-        add(b.cylinder({}, {1, 1, 1}, 16));
+        add(b.cylinder({}, {1, 1, 1}, 12));
     }
     {
         MeshBuilder b("cone");
-        add(b.cylinder({}, {1, 1, 1}, 16, 0));
+        add(b.cylinder({}, {1, 1, 1}, 12, 0));
     }
     {
         MeshBuilder b("wedge");
@@ -278,9 +295,9 @@ std::vector<Mesh> make_meshes() {
     }
     {
         MeshBuilder b("capsule");
-        b.cylinder({}, {1, 1, 1}, 14)
-            .sphere({0, 0.5f, 0}, {1, 1, 1}, 6, 14)
-            .sphere({0, -0.5f, 0}, {1, 1, 1}, 6, 14);
+        b.cylinder({}, {1, 1, 1}, 10)
+            .dome({0, 0.5f, 0}, {1, 1, 1}, 6, 10, true)
+            .dome({0, -0.5f, 0}, {1, 1, 1}, 6, 10, false);
         add(b);
     }
     {
@@ -292,8 +309,7 @@ std::vector<Mesh> make_meshes() {
     {
         // Round, gold and spinning: a coin faces the street with a star standing proud of it.
         MeshBuilder b("coin");
-        b.glow().cylinder({}, {1, 0.2f, 1}, 20, 1, {90, 0, 0});
-        b.cylinder({}, {0.8f, 0.24f, 0.8f}, 20, 1, {90, 0, 0}, {0.86f, 0.62f, 0.05f, 1});
+        b.glow().cylinder({}, {1, 0.2f, 1}, 16, 1, {90, 0, 0});
         b.extrude(star_outline(5, 0.32f, 0.15f), 0.3f, {}, {}, kLightGold);
         add(b);
     }

@@ -40,6 +40,8 @@ public:
                           glm::vec3 euler = {}, glm::vec4 paint = {});
     MeshBuilder& sphere(glm::vec3 center, glm::vec3 size, int rings = 8, int sides = 12,
                         glm::vec4 paint = {});
+    // The top (or bottom) half of such a sphere, open at its equator: a capsule's cap.
+    MeshBuilder& dome(glm::vec3 center, glm::vec3 size, int rings, int sides, bool top);
     MeshBuilder& octahedron(glm::vec3 center, glm::vec3 size, glm::vec3 euler = {}, glm::vec4 paint = {});
     // A ramp rising along +z, full height at the far end.
     MeshBuilder& wedge(glm::vec3 center, glm::vec3 size, glm::vec3 euler = {}, glm::vec4 paint = {});

@@ -22,6 +22,8 @@ namespace {
 
 constexpr int kInstanceFloats = 24;  // world matrix, colour, accent
 constexpr float kNearPlane = 0.3f;
+// The fog thickens from this fraction of the far plane to the next: past it all is sky.
+constexpr float kFogStart = 0.2f, kFogEnd = 0.62f;
 
 // The light and air of the street: a warm afternoon sun behind the camera's left shoulder.
 const glm::vec3 kSun = glm::normalize(glm::vec3{-0.45f, 0.8f, -0.4f});
@@ -30,8 +32,8 @@ constexpr glm::vec3 kSky{0.5f, 0.56f, 0.66f};
 constexpr glm::vec3 kGround{0.3f, 0.26f, 0.22f};
 constexpr glm::vec3 kFog{0.74f, 0.83f, 0.93f};
 
-unsigned compile(GLenum kind, const char* body, std::string& why) {
-    const std::string src = shader_source(GlslTarget::Desktop330, body);
+unsigned compile(GLenum kind, const char* body, const char* defines, std::string& why) {
+    const std::string src = shader_source(GlslTarget::Desktop330, body, defines);
     const char* text = src.c_str();
     GLuint s = glCreateShader(kind);
     glShaderSource(s, 1, &text, nullptr);
@@ -48,10 +50,10 @@ unsigned compile(GLenum kind, const char* body, std::string& why) {
     return s;
 }
 
-unsigned link(const char* vertex, const char* fragment, std::string& why) {
-    GLuint vs = compile(GL_VERTEX_SHADER, vertex, why);
+unsigned link(const char* vertex, const char* fragment, std::string& why, const char* defines = "") {
+    GLuint vs = compile(GL_VERTEX_SHADER, vertex, defines, why);
     if (!vs) return 0;
-    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, why);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, defines, why);
     if (!fs) {
         glDeleteShader(vs);
         return 0;
@@ -103,22 +105,10 @@ bool Renderer::init(std::string& why) {
         why = "the sprite atlas is full";
         return false;
     }
-    scene_program_ = link(kSceneVertex, kSceneFragment, why);
-    if (!scene_program_) return false;
+    if (!make_pass(plain_, "", why) || !make_pass(patterned_, "#define PATTERNED\n", why)) return false;
     ui_program_ = link(kUiVertex, kUiFragment, why);
     if (!ui_program_) return false;
     auto loc = [](unsigned p, const char* name) { return glGetUniformLocation(p, name); };
-    u_view_proj_ = loc(scene_program_, "u_view_proj");
-    u_camera_ = loc(scene_program_, "u_camera");
-    u_ahead_ = loc(scene_program_, "u_ahead");
-    u_curve_ = loc(scene_program_, "u_curve");
-    u_sun_ = loc(scene_program_, "u_sun");
-    u_sun_color_ = loc(scene_program_, "u_sun_color");
-    u_sky_ = loc(scene_program_, "u_sky");
-    u_ground_ = loc(scene_program_, "u_ground");
-    u_fog_ = loc(scene_program_, "u_fog");
-    u_fog_range_ = loc(scene_program_, "u_fog_range");
-    u_glow_ = loc(scene_program_, "u_glow");
     u_screen_ = loc(ui_program_, "u_screen");
     u_atlas_ = loc(ui_program_, "u_atlas");
 
@@ -128,7 +118,7 @@ bool Renderer::init(std::string& why) {
         ranges_.push_back({static_cast<int>(all.size()), static_cast<int>(m.vertices.size())});
         all.insert(all.end(), m.vertices.begin(), m.vertices.end());
     }
-    buckets_.resize(meshes_.meshes().size());
+    buckets_.resize(meshes_.meshes().size() * 2);
     glGenVertexArrays(1, &scene_vao_);
     glBindVertexArray(scene_vao_);
     glGenBuffers(1, &mesh_vbo_);
@@ -178,6 +168,24 @@ bool Renderer::init(std::string& why) {
     return true;
 }
 
+bool Renderer::make_pass(ScenePass& pass, const char* defines, std::string& why) {
+    pass.program = link(kSceneVertex, kSceneFragment, why, defines);
+    if (!pass.program) return false;
+    auto loc = [&](const char* name) { return glGetUniformLocation(pass.program, name); };
+    pass.view_proj = loc("u_view_proj");
+    pass.camera = loc("u_camera");
+    pass.ahead = loc("u_ahead");
+    pass.curve = loc("u_curve");
+    pass.sun = loc("u_sun");
+    pass.sun_color = loc("u_sun_color");
+    pass.sky = loc("u_sky");
+    pass.ground = loc("u_ground");
+    pass.fog = loc("u_fog");
+    pass.fog_range = loc("u_fog_range");
+    pass.glow = loc("u_glow");
+    return true;
+}
+
 Renderer::~Renderer() {
     glDeleteTextures(1, &atlas_texture_);
     glDeleteBuffers(1, &ui_vbo_);
@@ -186,7 +194,8 @@ Renderer::~Renderer() {
     glDeleteBuffers(1, &mesh_vbo_);
     glDeleteVertexArrays(1, &scene_vao_);
     glDeleteProgram(ui_program_);
-    glDeleteProgram(scene_program_);
+    glDeleteProgram(patterned_.program);
+    glDeleteProgram(plain_.program);
 }
 
 FrameStats Renderer::draw(const DrawList& list, int width, int height) {
@@ -211,26 +220,34 @@ void Renderer::draw_world(const DrawList& list, int width, int height, FrameStat
     ahead = glm::length(ahead) > 1e-4f ? glm::normalize(ahead) : glm::vec3{0, 0, 1};
     const auto planes = frustum_planes(view_proj);
 
-    for (auto& b : buckets_) b.clear();
-    for (const MeshDraw& d : list.meshes) {
+    // What can be seen: inside the view and nearer than the fog's far end (past it a mesh is
+    // all fog). Kept nearest first, so near meshes hide what lies behind them before it is
+    // shaded.
+    const float fog_end = v.far_plane * kFogEnd;
+    visible_.clear();
+    for (std::size_t i = 0; i < list.meshes.size(); ++i) {
+        const MeshDraw& d = list.meshes[i];
         glm::vec3 c{d.world[3]};
         const float radius = 0.5f * std::sqrt(glm::dot(glm::vec3(d.world[0]), glm::vec3(d.world[0])) +
                                               glm::dot(glm::vec3(d.world[1]), glm::vec3(d.world[1])) +
                                               glm::dot(glm::vec3(d.world[2]), glm::vec3(d.world[2])));
         const glm::vec3 rel = c - v.position;
+        const float distance = glm::length(rel);
+        bool inside = distance - radius < fog_end;
         const float ahead_d = std::max(rel.x * ahead.x + rel.z * ahead.z, 0.0f);
         c.y -= list.curve_strength * ahead_d * ahead_d * 0.1f;
-        bool inside = true;
         for (const auto& p : planes)
-            if (glm::dot(glm::vec3(p), c) + p.w < -radius) {
-                inside = false;
-                break;
-            }
-        if (!inside) {
+            if (inside && glm::dot(glm::vec3(p), c) + p.w < -radius) inside = false;
+        if (inside)
+            visible_.push_back({distance, i});
+        else
             ++stats.culled;
-            continue;
-        }
-        auto& bucket = buckets_[static_cast<std::size_t>(d.mesh)];
+    }
+    std::sort(visible_.begin(), visible_.end());
+    for (auto& b : buckets_) b.clear();
+    for (const auto& [distance, i] : visible_) {
+        const MeshDraw& d = list.meshes[i];
+        auto& bucket = buckets_[static_cast<std::size_t>(d.mesh) * 2 + (d.accent.a > 0.5f ? 1 : 0)];
         const float* m = glm::value_ptr(d.world);
         bucket.insert(bucket.end(), m, m + 16);
         bucket.insert(bucket.end(), {d.color.r, d.color.g, d.color.b, d.color.a});
@@ -241,6 +258,7 @@ void Renderer::draw_world(const DrawList& list, int width, int height, FrameStat
     // One buffer for the frame: solid meshes first, then the translucent ones.
     struct Batch {
         int mesh;
+        bool patterned;
         std::size_t first;  // instance index
         int count;
     };
@@ -248,24 +266,27 @@ void Renderer::draw_world(const DrawList& list, int width, int height, FrameStat
     instances_.clear();
     for (int pass = 0; pass < 2; ++pass)
         for (std::size_t i = 0; i < buckets_.size(); ++i) {
-            if (buckets_[i].empty() || meshes_.meshes()[i].translucent != (pass == 1)) continue;
-            batches.push_back({static_cast<int>(i), instances_.size() / kInstanceFloats,
+            if (buckets_[i].empty() || meshes_.meshes()[i / 2].translucent != (pass == 1)) continue;
+            batches.push_back({static_cast<int>(i / 2), i % 2 == 1, instances_.size() / kInstanceFloats,
                                static_cast<int>(buckets_[i].size() / kInstanceFloats)});
             instances_.insert(instances_.end(), buckets_[i].begin(), buckets_[i].end());
         }
     if (batches.empty()) return;
 
-    glUseProgram(scene_program_);
-    glUniformMatrix4fv(u_view_proj_, 1, GL_FALSE, glm::value_ptr(view_proj));
-    glUniform3fv(u_camera_, 1, glm::value_ptr(v.position));
-    glUniform3fv(u_ahead_, 1, glm::value_ptr(ahead));
-    glUniform1f(u_curve_, list.curve_strength);
-    glUniform3fv(u_sun_, 1, glm::value_ptr(kSun));
-    glUniform3fv(u_sun_color_, 1, glm::value_ptr(kSunColor));
-    glUniform3fv(u_sky_, 1, glm::value_ptr(kSky));
-    glUniform3fv(u_ground_, 1, glm::value_ptr(kGround));
-    glUniform3fv(u_fog_, 1, glm::value_ptr(kFog));
-    glUniform2f(u_fog_range_, v.far_plane * 0.2f, v.far_plane * 0.62f);
+    const glm::vec2 fog_range{v.far_plane * kFogStart, v.far_plane * kFogEnd};
+    for (const ScenePass* pass : {&plain_, &patterned_}) {
+        glUseProgram(pass->program);
+        glUniformMatrix4fv(pass->view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
+        glUniform3fv(pass->camera, 1, glm::value_ptr(v.position));
+        glUniform3fv(pass->ahead, 1, glm::value_ptr(ahead));
+        glUniform1f(pass->curve, list.curve_strength);
+        glUniform3fv(pass->sun, 1, glm::value_ptr(kSun));
+        glUniform3fv(pass->sun_color, 1, glm::value_ptr(kSunColor));
+        glUniform3fv(pass->sky, 1, glm::value_ptr(kSky));
+        glUniform3fv(pass->ground, 1, glm::value_ptr(kGround));
+        glUniform3fv(pass->fog, 1, glm::value_ptr(kFog));
+        glUniform2fv(pass->fog_range, 1, glm::value_ptr(fog_range));
+    }
     glBindVertexArray(scene_vao_);
     glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(float)),
@@ -278,6 +299,7 @@ void Renderer::draw_world(const DrawList& list, int width, int height, FrameStat
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
+    const ScenePass* current = nullptr;
     for (const Batch& b : batches) {
         const Mesh& mesh = meshes_.meshes()[static_cast<std::size_t>(b.mesh)];
         if (mesh.translucent) {
@@ -285,11 +307,14 @@ void Renderer::draw_world(const DrawList& list, int width, int height, FrameStat
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
         }
+        const ScenePass* pass = b.patterned ? &patterned_ : &plain_;
+        if (pass != current) glUseProgram(pass->program);
+        current = pass;
         const std::size_t base = b.first * kInstanceFloats * sizeof(float);
         constexpr GLsizei stride = kInstanceFloats * sizeof(float);
         for (GLuint a = 0; a < 6; ++a)
             glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, stride, offset(base + a * 4 * sizeof(float)));
-        glUniform1f(u_glow_, mesh.glow ? 1.0f : 0.0f);
+        glUniform1f(pass->glow, mesh.glow ? 1.0f : 0.0f);
         const MeshRange& r = ranges_[static_cast<std::size_t>(b.mesh)];
         glDrawArraysInstanced(GL_TRIANGLES, r.first, r.count, b.count);
         ++stats.draw_calls;

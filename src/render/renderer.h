@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "render/atlas.h"
@@ -54,15 +55,23 @@ private:
         int first = 0, count = 0;
     };
     std::vector<MeshRange> ranges_;
-    unsigned scene_program_ = 0, ui_program_ = 0;
+    // The world's program, plain or patterned, and its uniform locations.
+    struct ScenePass {
+        unsigned program = 0;
+        int view_proj = -1, camera = -1, ahead = -1, curve = -1, sun = -1, sun_color = -1, sky = -1,
+            ground = -1, fog = -1, fog_range = -1, glow = -1;
+    };
+    bool make_pass(ScenePass& pass, const char* defines, std::string& why);
+
+    ScenePass plain_, patterned_;
+    unsigned ui_program_ = 0;
     unsigned scene_vao_ = 0, mesh_vbo_ = 0, instance_vbo_ = 0;
     unsigned ui_vao_ = 0, ui_vbo_ = 0, atlas_texture_ = 0;
-    // Uniform locations, looked up once.
-    int u_view_proj_ = -1, u_camera_ = -1, u_ahead_ = -1, u_curve_ = -1, u_sun_ = -1, u_sun_color_ = -1,
-        u_sky_ = -1, u_ground_ = -1, u_fog_ = -1, u_fog_range_ = -1, u_glow_ = -1, u_screen_ = -1,
-        u_atlas_ = -1;
+    int u_screen_ = -1, u_atlas_ = -1;
 
-    // Per frame, kept to spare allocations: instances bucketed by mesh.
+    // Per frame, kept to spare allocations: instances bucketed by mesh, plain ones at 2 * mesh,
+    // patterned ones at 2 * mesh + 1.
+    std::vector<std::pair<float, std::size_t>> visible_;  // distance, index into the draw list
     std::vector<std::vector<float>> buckets_;
     std::vector<float> instances_;
     std::vector<UiVertex> ui_vertices_;

@@ -1,6 +1,8 @@
 #include "render/scenedraw.h"
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <typeinfo>
+#include <unordered_set>
 
 #include "engine/world.h"
 #include "platform/render.h"
@@ -75,42 +77,58 @@ void collect_widgets(const SceneObject& o, const Pointer& pointer, DrawList& out
     for (const auto* child : o.children()) collect_widgets(*child, pointer, out);
 }
 
+MeshDraw mesh_draw(const SceneObject& o, const platform::MeshRenderer& r, const MeshLibrary& meshes) {
+    const glm::vec3 size = to_glm(r.size);
+    MeshDraw d;
+    d.mesh = meshes.find(r.mesh, size);
+    d.world = glm::translate(glm::mat4(1), to_glm(o.position())) * glm::mat4_cast(to_glm(o.rotation())) *
+              glm::scale(glm::mat4(1), to_glm(o.world_scale())) *
+              glm::translate(glm::mat4(1), to_glm(r.center)) * glm::scale(glm::mat4(1), size);
+    d.color = {r.color.x, r.color.y, r.color.z, meshes.meshes()[static_cast<std::size_t>(d.mesh)].alpha};
+    // A main texture paints instead of the colour: its base, and its pattern in its accent.
+    if (!r.materials.empty())
+        if (const platform::Texture* t = r.materials.front().main_texture) {
+            d.color = {t->base.x, t->base.y, t->base.z, d.color.a};
+            d.accent = {t->accent.x, t->accent.y, t->accent.z, static_cast<float>(t->pattern)};
+        }
+    return d;
+}
+
 }  // namespace
 
 void collect_scene(engine::World& world, const MeshLibrary& meshes, const Pointer& pointer, DrawList& out) {
     out.clear();
     out.curve_strength = world.render_state().global_float("_CurveStrength");
     std::uint64_t newest = 0;
+    // One look at each component of each shown object: a long run has thousands of coins.
+    std::unordered_set<const SceneObject*> ui_roots;
     for (const SceneObject* o : world.objects()) {
         if (!o->active_in_hierarchy()) continue;
-        if (auto* cam = o->get<platform::Camera>(); cam && cam->activation() >= newest) {
-            newest = cam->activation();
-            out.view.has_camera = true;
-            out.view.position = to_glm(o->position());
-            out.view.rotation = to_glm(o->rotation());
-            out.view.field_of_view = cam->field_of_view;
-            out.view.far_plane = cam->far_plane;
-        }
-        auto* r = o->get<platform::MeshRenderer>();
-        if (!r || !r->enabled()) continue;
-        const glm::vec3 size = to_glm(r->size);
-        MeshDraw d;
-        d.mesh = meshes.find(r->mesh, size);
-        d.world = glm::translate(glm::mat4(1), to_glm(o->position())) *
-                  glm::mat4_cast(to_glm(o->rotation())) * glm::scale(glm::mat4(1), to_glm(o->world_scale())) *
-                  glm::translate(glm::mat4(1), to_glm(r->center)) * glm::scale(glm::mat4(1), size);
-        d.color = {r->color.x, r->color.y, r->color.z,
-                   meshes.meshes()[static_cast<std::size_t>(d.mesh)].alpha};
-        // A main texture paints instead of the colour: its base, and its pattern in its accent.
-        if (!r->materials.empty())
-            if (const platform::Texture* t = r->materials.front().main_texture) {
-                d.color = {t->base.x, t->base.y, t->base.z, d.color.a};
-                d.accent = {t->accent.x, t->accent.y, t->accent.z, static_cast<float>(t->pattern)};
+        for (const auto& c : o->components()) {
+            const platform::Component* component = c.get();
+            const std::type_info& type = typeid(*component);
+            if (type == typeid(platform::MeshRenderer)) {
+                const auto* r = static_cast<const platform::MeshRenderer*>(component);
+                if (r->enabled()) out.meshes.push_back(mesh_draw(*o, *r, meshes));
+            } else if (type == typeid(platform::Camera)) {
+                const auto* cam = static_cast<const platform::Camera*>(component);
+                if (cam->activation() < newest) continue;
+                newest = cam->activation();
+                out.view.has_camera = true;
+                out.view.position = to_glm(o->position());
+                out.view.rotation = to_glm(o->rotation());
+                out.view.field_of_view = cam->field_of_view;
+                out.view.far_plane = cam->far_plane;
+            } else if (dynamic_cast<const platform::Widget*>(component)) {
+                const SceneObject* root = o;
+                while (root->parent()) root = root->parent();
+                ui_roots.insert(root);
             }
-        out.meshes.push_back(d);
+        }
     }
+    // Widgets are drawn in hierarchy order, parents under their children.
     for (const SceneObject* o : world.objects())
-        if (!o->parent()) collect_widgets(*o, pointer, out);
+        if (!o->parent() && ui_roots.count(o)) collect_widgets(*o, pointer, out);
 }
 
 }  // namespace render

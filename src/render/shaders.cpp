@@ -2,15 +2,20 @@
 
 namespace render {
 
-std::string shader_source(GlslTarget target, const char* body) {
+std::string shader_source(GlslTarget target, const char* body, const char* defines) {
     const char* head = target == GlslTarget::Desktop330 ? "#version 330 core\n"
                                                         : "#version 300 es\nprecision highp float;\n";
-    return std::string(head) + body;
+    return std::string(head) + defines + body;
 }
 
 // The world: one sun, a sky-and-ground ambient, fog toward the sky colour, and the bend of the
 // world. "_CurveStrength" drops a point by strength * d^2 / 10 where d is how far ahead of the
 // camera it lies along the ground, so the street falls away over a horizon.
+//
+// The meshes are flat-shaded (every vertex carries its face's normal), so light and fog are
+// worked out once a vertex and the fragments only fill in: a software renderer draws many more
+// fragments than vertices. Parts painted with a patterned texture (PATTERNED defined) mix their
+// pattern per fragment and light it with the vertex's light.
 const char* const kSceneVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -26,45 +31,6 @@ uniform mat4 u_view_proj;
 uniform vec3 u_camera;
 uniform vec3 u_ahead;  // the camera's forward along the ground, unit length
 uniform float u_curve;
-
-out vec3 v_normal;
-out vec3 v_color;
-out float v_alpha;
-out vec3 v_world;
-out vec3 v_local;
-out float v_long;  // the position along the part's longest side, -0.5 to 0.5
-out vec4 v_accent;
-
-void main() {
-    mat4 world = mat4(i_world0, i_world1, i_world2, i_world3);
-    vec4 p = world * vec4(a_position, 1.0);
-    vec3 rel = p.xyz - u_camera;
-    float d = max(dot(rel.xz, u_ahead.xz), 0.0);
-    p.y -= u_curve * d * d * 0.1;
-    v_normal = normalize(transpose(inverse(mat3(world))) * a_normal);
-    v_color = mix(i_color.rgb, a_paint.rgb, a_paint.a);
-    v_alpha = i_color.a;
-    v_world = p.xyz;
-    v_local = a_position;
-    vec3 extent = vec3(length(i_world0.xyz), length(i_world1.xyz), length(i_world2.xyz));
-    v_long = extent.x >= extent.y && extent.x >= extent.z ? a_position.x
-             : extent.y >= extent.z                       ? a_position.y
-                                                          : a_position.z;
-    v_accent = i_accent;
-    gl_Position = u_view_proj * p;
-}
-)";
-
-const char* const kSceneFragment = R"(
-in vec3 v_normal;
-in vec3 v_color;
-in float v_alpha;
-in vec3 v_world;
-in vec3 v_local;
-in float v_long;
-in vec4 v_accent;
-
-uniform vec3 u_camera;
 uniform vec3 u_sun;  // toward the sun, unit length
 uniform vec3 u_sun_color;
 uniform vec3 u_sky;
@@ -73,7 +39,52 @@ uniform vec3 u_fog;
 uniform vec2 u_fog_range;
 uniform float u_glow;
 
-layout(location = 0) out vec4 o_color;
+out vec4 v_color;  // lit and fogged (plain), or the light to multiply by (patterned)
+out float v_fog;
+#ifdef PATTERNED
+out vec3 v_base;
+out vec3 v_local;
+out float v_long;  // the position along the part's longest side, -0.5 to 0.5
+flat out vec4 v_accent;
+#endif
+
+void main() {
+    mat4 world = mat4(i_world0, i_world1, i_world2, i_world3);
+    vec4 p = world * vec4(a_position, 1.0);
+    vec3 rel = p.xyz - u_camera;
+    float d = max(dot(rel.xz, u_ahead.xz), 0.0);
+    p.y -= u_curve * d * d * 0.1;
+    // A part is turned and scaled: its normals scale the other way (the inverse transpose).
+    vec3 extent2 = vec3(dot(i_world0.xyz, i_world0.xyz), dot(i_world1.xyz, i_world1.xyz), dot(i_world2.xyz, i_world2.xyz));
+    vec3 n = normalize(mat3(world) * (a_normal / max(extent2, vec3(1e-8))));
+    float sun = max(dot(n, u_sun), 0.0);
+    vec3 light = mix(u_ground, u_sky, n.y * 0.5 + 0.5) + u_sun_color * sun;
+    light = mix(light, vec3(1.1), u_glow * 0.55);
+    v_fog = smoothstep(u_fog_range.x, u_fog_range.y, length(rel));
+    vec3 base = mix(i_color.rgb, a_paint.rgb, a_paint.a);
+#ifdef PATTERNED
+    v_color = vec4(light, i_color.a);
+    v_base = base;
+    v_local = a_position;
+    vec3 e = sqrt(extent2);
+    v_long = e.x >= e.y && e.x >= e.z ? a_position.x : e.y >= e.z ? a_position.y : a_position.z;
+    v_accent = i_accent;
+#else
+    v_color = vec4(mix(base * light, u_fog, v_fog), i_color.a);
+#endif
+    gl_Position = u_view_proj * p;
+}
+)";
+
+const char* const kSceneFragment = R"(
+in vec4 v_color;
+in float v_fog;
+#ifdef PATTERNED
+in vec3 v_base;
+in vec3 v_local;
+in float v_long;
+flat in vec4 v_accent;
+uniform vec3 u_fog;
 
 float hash(vec3 p) {
     return fract(sin(dot(p, vec3(12.9898, 78.233, 37.719))) * 43758.5453);
@@ -104,17 +115,17 @@ float pattern(float id, vec3 p) {
     if (id < 4.5) return (1.0 - smoothstep(0.1, 0.14, abs(p.x))) * step(0.25, p.y);  // blaze along the top
     return step(0.86, hash(floor(p * 28.0)));                              // speckle
 }
+#endif
+
+layout(location = 0) out vec4 o_color;
 
 void main() {
-    vec3 n = normalize(v_normal);
-    vec3 base = mix(v_color, v_accent.rgb, pattern(v_accent.a, v_local));
-    float sun = max(dot(n, u_sun), 0.0);
-    vec3 ambient = mix(u_ground, u_sky, n.y * 0.5 + 0.5);
-    vec3 lit = base * (ambient + u_sun_color * sun);
-    lit = mix(lit, base * 1.1, u_glow * 0.55);
-    // Per pixel: the street's long faces span the whole fog range.
-    float fog = smoothstep(u_fog_range.x, u_fog_range.y, length(v_world - u_camera));
-    o_color = vec4(mix(lit, u_fog, fog), v_alpha);
+#ifdef PATTERNED
+    vec3 base = mix(v_base, v_accent.rgb, pattern(v_accent.a, v_local));
+    o_color = vec4(mix(base * v_color.rgb, u_fog, v_fog), v_color.a);
+#else
+    o_color = v_color;
+#endif
 }
 )";
 

@@ -8,8 +8,8 @@ namespace render {
 
 enum class GlslTarget { Desktop330, Es300 };
 
-// The full source: the version line for the target, then the shared body.
-std::string shader_source(GlslTarget target, const char* body);
+// The full source: the version line for the target, any #define lines, then the shared body.
+std::string shader_source(GlslTarget target, const char* body, const char* defines = "");
 
 extern const char* const kSceneVertex;
 extern const char* const kSceneFragment;
