@@ -48,8 +48,9 @@ constexpr const char* kUsage = R"(usage: hoofshot [options]
   --scene NAME        the first scene (default "Menu")
   --seed N            seed of the run's random numbers (default 1)
   --fps N             frames per second of the fixed step (default 60)
-  --seconds S         stop after S seconds of clock (default 600 with --headless, 60 for a
-                      plain launch; or earlier, at a quit command)
+  --seconds S         stop after S seconds of clock, or earlier at a quit (default: 600 with
+                      --headless; a window plays until it is closed; a plain launch with no
+                      display watches 60)
   --prefs PATH        the saved-progress file (default $XDG_DATA_HOME/hoofshot/prefs.sqlite3)
   --reset             start with no progress: the old file is kept beside it, named with the time
   --input FILE        a scenario script to replay (see docs/scenarios.md)

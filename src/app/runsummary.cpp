@@ -35,10 +35,12 @@ std::string RunSummary::line(double seconds, const engine::SqlitePrefsStore& pre
                   std::max(0.0, std::round(static_cast<double>(z_ - start_z_))),
                   static_cast<int>(prefs.get_int(keys::heighestscore)));
     std::string out = text;
-    if (prefs.persistent())
+    // The store's own words when the progress did not reach its file.
+    const auto& status = prefs.persistence();
+    if (status.state == engine::SqlitePrefsStore::Persistence::saving)
         out += "progress saved in " + prefs_path.string();
     else
-        out += "progress kept in memory only, lost at exit";
+        out += "progress not saved: " + status.message;
     return out;
 }
 

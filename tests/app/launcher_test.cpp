@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -98,6 +99,19 @@ TEST(Launcher, AHeadlessRunEndsWithItsSummary) {
     EXPECT_GT(coins, 0);
     EXPECT_GT(distance, 10.0 * 5 * 16);  // at least the start speed for 16 s
     EXPECT_EQ(where, (dir.path() / "prefs.sqlite3").string());
+}
+
+TEST(Launcher, TheSummarySaysWhenTheProgressWasNotSaved) {
+    TempDir dir;
+    // A file where the store's folder should be: nothing can be made there, so the run plays in
+    // memory.
+    std::ofstream(dir.path() / "afile") << "not a folder";
+    auto r = run_game(dir.path() / "afile" / "prefs.sqlite3", {"--seconds", "1", "--scene", "Town"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("coins earned 0, distance 0 units, best 0; progress not saved: cannot create "),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("kept in memory only"), std::string::npos) << r.err;
 }
 
 TEST(Launcher, NarrationTellsEachChangeOnceAndTwinLabelsOnOneLine) {
