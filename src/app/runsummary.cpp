@@ -35,13 +35,20 @@ std::string RunSummary::line(double seconds, const engine::SqlitePrefsStore& pre
                   std::max(0.0, std::round(static_cast<double>(z_ - start_z_))),
                   static_cast<int>(prefs.get_int(keys::heighestscore)));
     std::string out = text;
-    // The store's own words when the progress did not reach its file.
-    const auto& status = prefs.persistence();
-    if (status.state == engine::SqlitePrefsStore::Persistence::saving)
-        out += "progress saved in " + prefs_path.string();
-    else
-        out += "progress not saved: " + status.message;
-    return out;
+    // The cause was told once when it arose; this line only says where the progress went.
+    using P = engine::SqlitePrefsStore::Persistence;
+    switch (prefs.persistence().state) {
+        case P::saving:
+            return out + "progress saved in " + prefs_path.string();
+        case P::not_saving:
+            return out + "progress not saved: the last changes could not be written to " +
+                   prefs_path.string();
+        case P::memory_only:
+        case P::not_a_store:
+        case P::in_use:
+            break;
+    }
+    return out + "progress not saved: it lived in memory only";
 }
 
 }  // namespace app

@@ -108,10 +108,10 @@ TEST(Launcher, TheSummarySaysWhenTheProgressWasNotSaved) {
     std::ofstream(dir.path() / "afile") << "not a folder";
     auto r = run_game(dir.path() / "afile" / "prefs.sqlite3", {"--seconds", "1", "--scene", "Town"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_NE(r.err.find("coins earned 0, distance 0 units, best 0; progress not saved: cannot create "),
-              std::string::npos)
+    EXPECT_NE(
+        r.err.find("coins earned 0, distance 0 units, best 0; progress not saved: it lived in memory only"),
+        std::string::npos)
         << r.err;
-    EXPECT_NE(r.err.find("kept in memory only"), std::string::npos) << r.err;
 }
 
 TEST(Launcher, NarrationTellsEachChangeOnceAndTwinLabelsOnOneLine) {
