@@ -1,6 +1,5 @@
 #include "ads/googleadmobcontroller.h"
 
-#include <charconv>
 #include <type_traits>
 
 #include "actors/death.h"
@@ -8,6 +7,7 @@
 #include "core/prefskeys.h"
 #include "platform/app.h"
 #include "platform/log.h"
+#include "platform/numbers.h"
 #include "platform/prefs.h"
 
 using platform::AdError;
@@ -30,12 +30,6 @@ constexpr float kReloadDelay = 0.3f;
 std::string paid_line(const char* what, const AdValue& value) {
     return std::string(what) + " (currency: " + value.currency_code +
            ", value: " + std::to_string(value.value);
-}
-
-std::string decimal(double amount) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, amount);
-    return std::string(buf, r.ptr);
 }
 
 }  // namespace
@@ -202,7 +196,7 @@ void GoogleAdMobController::subscribe(platform::FullScreenAd& ad, const FullScre
 
 std::function<void(const platform::Reward&)> GoogleAdMobController::reward_callback(const char* text) {
     return [this, text](const platform::Reward& reward) {
-        PrintStatus(text + decimal(reward.amount));
+        PrintStatus(text + platform::format_number(reward.amount));
         RewardUser();
     };
 }

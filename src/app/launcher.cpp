@@ -1,7 +1,6 @@
 #include "app/launcher.h"
 
 #include <algorithm>
-#include <charconv>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -26,6 +25,7 @@
 #include "engine/world.h"
 #include "platform/app.h"
 #include "platform/log.h"
+#include "platform/numbers.h"
 #include "platform/ui.h"
 #include "promo/scrolrectsnaploop.h"
 #include "promo/showcrosspromint.h"
@@ -124,8 +124,7 @@ std::optional<std::pair<int, int>> parse_size(const std::string& s) {
 
 template <class T>
 bool parse(const std::string& s, T& out) {
-    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+    return platform::parse_number(s, out);
 }
 
 bool parse_time(const std::string& s, double& out) {

@@ -1,7 +1,8 @@
 #include "engine/json.h"
 
-#include <charconv>
 #include <cmath>
+
+#include "platform/numbers.h"
 
 namespace engine {
 
@@ -154,9 +155,7 @@ JsonWriter& JsonWriter::value(double v) {
         out_ += "null";
         return *this;
     }
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out_.append(buf, r.ptr);
+    out_ += platform::format_number(v);
     return *this;
 }
 
@@ -166,9 +165,7 @@ JsonWriter& JsonWriter::value(float v) {
         out_ += "null";
         return *this;
     }
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out_.append(buf, r.ptr);
+    out_ += platform::format_number(v);
     return *this;
 }
 

@@ -1,12 +1,12 @@
 #include "menu/dailyreward.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "core/counters.h"
 #include "core/prefskeys.h"
 #include "platform/app.h"
 #include "platform/log.h"
+#include "platform/numbers.h"
 #include "platform/prefs.h"
 #include "platform/time.h"
 
@@ -28,9 +28,7 @@ void DailyReward::on_first_frame() {
     const std::string stored = prefs().get_string(keys::LastRewarded);
     if (!stored.empty()) {
         // Digits only, as the reward writes it; anything else counts as never claimed.
-        std::uint64_t v = 0;
-        auto r = std::from_chars(stored.data(), stored.data() + stored.size(), v);
-        if (r.ec == std::errc() && r.ptr == stored.data() + stored.size()) lastRewarded = v;
+        platform::parse_number(stored, lastRewarded);
     }
     canGetReward = CanGetReward();
     UpdateDay();

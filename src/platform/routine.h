@@ -6,8 +6,9 @@
 //       co_await platform::wait_seconds(1);
 //   }
 
-#include <coroutine>
 #include <utility>
+
+#include "platform/coroutine.h"
 
 namespace platform {
 
@@ -17,14 +18,14 @@ public:
         double wait_seconds = 0;  // what the routine waits for before its next resumption
         bool waits_time = false;
         Routine get_return_object() {
-            return Routine{std::coroutine_handle<promise_type>::from_promise(*this)};
+            return Routine{coro::coroutine_handle<promise_type>::from_promise(*this)};
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() noexcept;
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : handle_(h) {}

@@ -1,13 +1,13 @@
 #include "backends/headless/scenario.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <map>
 #include <sstream>
 #include <string_view>
 
 #include "engine/facilities.h"
+#include "platform/numbers.h"
 
 namespace headless {
 
@@ -39,8 +39,7 @@ const Names<platform::TouchPhase> kPhases = {{"begin", platform::TouchPhase::Beg
 constexpr double kMaxPixels = 1'000'000;
 
 bool parse_number(const std::string& word, double& out) {
-    auto r = std::from_chars(word.data(), word.data() + word.size(), out);
-    return r.ec == std::errc() && r.ptr == word.data() + word.size();
+    return platform::parse_number(word, out);
 }
 
 // The words after the command.
