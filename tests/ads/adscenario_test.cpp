@@ -194,3 +194,39 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+namespace {
+
+// The app-open advert loads in the first second; the wall clock then jumps while the app is away.
+GameRun away_for(const TempDir& dir, const std::string& seconds) {
+    return run_game(dir.path() / ("prefs-" + seconds + ".sqlite3"), {"--scene", "Town", "--seconds", "3"},
+                    "2 app background\n2 wallclock advance " + seconds +
+                        "\n2 app foreground\n2 dump\n2.2 dump\n" + "2.3 ad close\n2.4 dump\n3 dump\n");
+}
+
+TEST(AdScenario, TheAppOpenAdvertShowsOnReturnBeforeFourHoursAndNotAfter) {
+    TempDir dir;
+    auto early = away_for(dir, "14340");  // 3 h 59 min
+    ASSERT_EQ(early.exit_code, 0) << early.err;
+    EXPECT_EQ(early.at(2.2)["ads"]["showing"], "appopen");
+    EXPECT_EQ(loads(early, "appopen", 2.3, 2.4), 1) << "closing it asks for the next at once";
+
+    auto late = away_for(dir, "14400");  // 4 h, and the second or two since it loaded
+    ASSERT_EQ(late.exit_code, 0) << late.err;
+    EXPECT_EQ(late.at(2.2)["ads"]["showing"], "");
+    EXPECT_EQ(loads(late, "appopen", 2.1, 3), 0) << "an expired advert asks for no new one";
+    EXPECT_EQ(count(late.log_lines(), "App open ad opened."), 0);
+}
+
+TEST(AdScenario, ARewardedAdvertWatchedInTheMenuPaysExactlyTwentyCoins) {
+    TempDir dir;
+    auto r = run_game(dir.path() / "prefs.sqlite3", {"--scene", "Menu", "--seconds", "4"},
+                      "2 dump\n2 click freecoinsbutton\n2.4 dump\n2.5 ad watch\n3 dump\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.at(2)["scene"], "Menu");
+    EXPECT_EQ(r.at(2.4)["ads"]["showing"], "rewarded");
+    EXPECT_EQ(r.at(3)["prefs"]["totalcoins"].get<int>(), r.at(2)["prefs"].value("totalcoins", 0) + 20);
+    EXPECT_EQ(count(r.log_lines(), "Rewarded ad granted a reward: 10"), 1);
+}
+
+}  // namespace

@@ -248,7 +248,6 @@ TEST_F(AdWorld, TheGameplayBannerStaysHiddenWhileTheMenuBannerShows) {
     EXPECT_EQ(ads().banners()[2].size.height, 250);
 }
 
-
 class NativePanel : public AdWorld {
 protected:
     // A screen carrying a marker, closed to begin with.
@@ -362,7 +361,6 @@ TEST_F(AdWorld, TheAdInspectorReportsHowItWent) {
               (std::vector<std::string>{"Opening Ad inspector.", "Ad inspector opened successfully."}));
 }
 
-
 struct CloseCase {
     int frames_on_screen;
     int rewards;
@@ -387,7 +385,6 @@ TEST_P(RewardedCloseButton, PaysOnlyOnceTheVideoHasRunItsLength) {
 
 INSTANTIATE_TEST_SUITE_P(Lengths, RewardedCloseButton,
                          testing::Values(CloseCase{60, 0}, CloseCase{299, 0}, CloseCase{301, 1}));
-
 
 // A native advert whose widget registrations always fail and which has no image.
 class RefusingAd final : public platform::NativeAd {
@@ -430,6 +427,30 @@ TEST_F(NativePanel, EachRefusedRegistrationIsMadeOnceMoreAndAnAdvertWithoutImage
     EXPECT_EQ(object("BodyImage").get<platform::Image>()->sprite, "before");
     EXPECT_EQ(object("adIcon").get<platform::Image>()->sprite, "spy_icon");
     EXPECT_EQ(object("adAdvertiser").get<platform::Text>()->text, "Spy & Co");
+}
+
+// The wall clock is pinned to one moment for every frame, so the 4-hour edge is met exactly.
+TEST(AppOpenExpiry, IsShownStrictlyBeforeItsFourHoursAreUp) {
+    constexpr std::uint64_t kLoaded = 639'000'000'000'000'000ull;
+    constexpr std::uint64_t kFourHours = 4ull * 3600 * 10'000'000;
+    for (std::uint64_t back : {kLoaded + kFourHours - 1, kLoaded + kFourHours}) {
+        GoogleAdMobController::Instance = nullptr;
+        engine::MemoryPrefsStore prefs;
+        engine::LogSink log{nullptr};
+        engine::World w{engine::WorldConfig{}, prefs, log};
+        w.register_scene("Town", [](platform::Runtime& rt) { scenes::build_advertising(rt, {}); });
+        w.load_now("Town");
+        auto pinned = [&](std::uint64_t wall, int n) {
+            for (int i = 0; i < n; ++i) {
+                w.app_state().set_wall_clock(wall);
+                w.frame(1.0 / 60);
+            }
+        };
+        pinned(kLoaded, 1 + sdk::MobileAds::kInitFrames + 1 + sdk::MobileAds::kLoadFrames + 1);
+        w.sdks().ads.notify_app_state(platform::AppState::Foreground);
+        pinned(back, 3);
+        EXPECT_EQ(w.sdks().ads.showing().has_value(), back < kLoaded + kFourHours) << back - kLoaded;
+    }
 }
 
 }  // namespace
