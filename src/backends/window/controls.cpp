@@ -188,11 +188,14 @@ void Controls::handle(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                 case SDL_WINDOWEVENT_MINIMIZED:
                     press_pause(world_);
-                    world_.sdks().ads.notify_app_state(platform::AppState::Background);
+                    if (!away_) world_.sdks().ads.notify_app_state(platform::AppState::Background);
+                    away_ = true;
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                 case SDL_WINDOWEVENT_RESTORED:
-                    world_.sdks().ads.notify_app_state(platform::AppState::Foreground);
+                    // Only a return counts: the focus a new window is given is no coming back.
+                    if (away_) world_.sdks().ads.notify_app_state(platform::AppState::Foreground);
+                    away_ = false;
                     break;
                 case SDL_WINDOWEVENT_LEAVE:
                     mouse_x_ = mouse_y_ = -1;

@@ -8,8 +8,8 @@
 // - Escape, P and a controller's Start press the pause control, as does losing focus or being
 //   minimised, whenever that control is active and interactable;
 // - closing the window quits as the quit button does; F11 toggles full screen; F3 the overlay;
-// - focus and minimising are the advertising SDK's app-state notifications (background when the
-//   window loses the player, foreground when it has them back);
+// - focus and minimising are the advertising SDK's app-state notifications (background once when
+//   the window loses the player, foreground once when it has them back);
 // - presses go to the SDK stand-ins' overlay first (an advert's buttons, the consent dialog), and
 //   while a full-screen advert or the consent form is up the game gets no input at all (and the
 //   window runner presses the pause control when one comes up, as for lost focus).
@@ -62,6 +62,7 @@ private:
     engine::World& world_;
     Surface& surface_;
     bool overlay_ = false;
+    bool away_ = false;                  // the window lost focus or was minimised, and has not come back yet
     float mouse_x_ = -1, mouse_y_ = -1;  // drawable pixels, origin top-left
     std::uint32_t pressed_ = 0;          // the widget held down, by object id
     bool mouse_down_ = false;
