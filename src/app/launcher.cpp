@@ -487,6 +487,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
             if (status.state == engine::SqlitePrefsStore::Persistence::saving) return std::string();
             return "Progress is not being saved: " + status.message;
         };
+        // Only a player's own window hands web pages to the desktop; screenshots never do.
+        world.app_state().use_system_opener(true);
         window::WindowRunner player(world, *surface, std::move(play));
         player.run();
         world.quit();

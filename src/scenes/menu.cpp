@@ -20,7 +20,9 @@
 #include "scenes/advertising.h"
 #include "scenes/menucatalogue.h"
 #include "scenes/menustage.h"
+#include "scenes/promo.h"
 #include "scenes/sceneparts.h"
+#include "services/playgamesservices.h"
 
 namespace scenes {
 
@@ -162,6 +164,7 @@ ShopScreen shop_screen(SceneObject& canvas, const char* name, const char* title,
 // already puts it, a group's the whole of its parent's. Sliding a panel's rectangle then carries
 // everything on it along.
 void place_in_rectangles(SceneObject& o, platform::Vec2 parent_origin) {
+    if (o.get<platform::RectTransform>()) return;  // laid out in rectangles already (the carousel)
     platform::Vec2 origin = parent_origin;
     auto& r = o.add<platform::RectTransform>();
     if (const auto* w = o.get<platform::Widget>()) {
@@ -263,6 +266,8 @@ void build_menu(platform::Runtime& rt, const MenuSettings& settings) {
     text(scenepanel, "sceneselectiontitle", {60, 40, 1200, 120}, "WHERE TO RIDE?", 90);
     Button& town = menu_button(scenepanel, "townbutton", {560, 260, 800, 480}, "Town", 120);
     text(scenepanel, "towndescription", {560, 760, 800, 60}, "The endless street of the old town", 38);
+    Button& paddock = menu_button(scenepanel, "paddockbutton", {1420, 260, 420, 480}, "Paddock", 80);
+    text(scenepanel, "paddockdescription", {1420, 760, 420, 60}, "A horse on a treadmill", 38);
     Button& sceneback = menu_button(scenepanel, "scenebackbutton", {60, 940, 260, 110}, "BACK", 52);
 
     // ---- pop-ups ----
@@ -493,6 +498,7 @@ void build_menu(platform::Runtime& rt, const MenuSettings& settings) {
     next.on_click<&MenuManager::Select>(mm);
     horseback.on_click<&MenuManager::Back>(mm);
     town.on_click<&MenuManager::LoadScene>(mm, std::string("Town"));
+    paddock.on_click<&MenuManager::LoadScene>(mm, std::string("Paddock"));
     sceneback.on_click<&MenuManager::Back>(mm);
 
     yes.on_click<&MenuManager::Yes>(mm);
@@ -524,6 +530,11 @@ void build_menu(platform::Runtime& rt, const MenuSettings& settings) {
     buyladder[2]->on_click<&powerups::clickonbuyshield>(ups);
     upgradeback.on_click<&powerups::clickonbackfromshoping>(ups);
     upgradeok->on_click<&powerups::clickonwxitfromcoinsend>(ups);
+
+    // The maker's other apps, under the horse; the full-screen card once per launch.
+    add_promo_carousel(rt, mainpanel, {140, 712, 680, 200});
+    add_cross_promo_card(rt);
+    s.create("PlayGamesServices").add<PlayGamesServices>();
 
     // Every control of the menu clicks.
     std::function<void(SceneObject&)> add_clicks = [&](SceneObject& o) {

@@ -58,24 +58,44 @@ platform::Button& arrow(SceneObject& parent, const char* name, const Place& p, c
     return b;
 }
 
-// A card: the app's picture, its name and an install button, laid out in the card's own size.
-const platform::Template& card_template() {
-    static const platform::Template t{
-        "promocard", [](SceneObject& root) {
-            place(root, {kCentre, kCentre});
-            root.add<platform::Image>().color = kCardColour;
-            auto& item = root.add<CrossPromoItem>();
-            item.AdImag = &ui(root, "promopicture", {{0.5f, 0.05f}, {0.5f, 0}, {}, {0, 0}, {0.9f, 0.62f}})
-                               .add<platform::Image>();
-            auto& name =
-                ui(root, "promoname", {{0.5f, 0.75f}, kCentre, {}, {0, 64}, {0.9f, 0}}).add<platform::Text>();
-            name.font_size = 44;
-            item.Appname = &name;
-            item.DownloadAppbtn =
-                &arrow(root, "promoinstall", {{0.5f, 0.9f}, kCentre, {}, {260, 80}}, "Install");
-            item.DownloadAppbtn->object().get_in_children<platform::Text>()->font_size = 40;
-        }};
-    return t;
+// Where a card's parts sit, in fractions of the card: a tall card stacks picture, name and
+// install button; a wide one puts the picture beside the other two.
+struct CardLayout {
+    const char* name;
+    Place picture, label, install;
+    float label_font, install_font;
+};
+const CardLayout kTallCard{"promocard",
+                           {{0.5f, 0.05f}, {0.5f, 0}, {}, {0, 0}, {0.9f, 0.62f}},
+                           {{0.5f, 0.75f}, kCentre, {}, {0, 64}, {0.9f, 0}},
+                           {{0.5f, 0.9f}, kCentre, {}, {260, 80}},
+                           44,
+                           40};
+const CardLayout kWideCard{"promocard",
+                           {{0.04f, 0.5f}, {0, 0.5f}, {}, {0, 0}, {0.38f, 0.84f}},
+                           {{0.71f, 0.3f}, kCentre, {}, {0, 56}, {0.54f, 0}},
+                           {{0.71f, 0.7f}, kCentre, {}, {200, 70}},
+                           36,
+                           34};
+
+void build_card(SceneObject& root, const CardLayout& l) {
+    place(root, {kCentre, kCentre});
+    root.add<platform::Image>().color = kCardColour;
+    auto& item = root.add<CrossPromoItem>();
+    item.AdImag = &ui(root, "promopicture", l.picture).add<platform::Image>();
+    auto& name = ui(root, "promoname", l.label).add<platform::Text>();
+    name.font_size = l.label_font;
+    item.Appname = &name;
+    item.DownloadAppbtn = &arrow(root, "promoinstall", l.install, "Install");
+    item.DownloadAppbtn->object().get_in_children<platform::Text>()->font_size = l.install_font;
+}
+
+const platform::Template& card_template(bool wide) {
+    static const platform::Template tall{kTallCard.name,
+                                         [](SceneObject& root) { build_card(root, kTallCard); }};
+    static const platform::Template flat{kWideCard.name,
+                                         [](SceneObject& root) { build_card(root, kWideCard); }};
+    return wide ? flat : tall;
 }
 
 const platform::Template& indicator_template() {
@@ -104,10 +124,10 @@ Carousel carousel_parts(SceneObject& parent, const char* prefix, const Place& vi
     return c;
 }
 
-ScrolRectSnapLoop& carousel_script(SceneObject& parent, const char* name, const Carousel& c) {
+ScrolRectSnapLoop& carousel_script(SceneObject& parent, const char* name, const Carousel& c, bool wide) {
     auto& loop = child(parent, name).add<ScrolRectSnapLoop>();
     loop.CrossPromoData = &shipped_cross_promotion();
-    loop.AdItem = &card_template();
+    loop.AdItem = &card_template(wide);
     loop.indicator = &indicator_template();
     loop.Panel = c.strip;
     loop.IndicatorHolder = c.dots;
@@ -132,7 +152,8 @@ ScrolRectSnapLoop& add_promo_carousel(platform::Runtime& /*runtime*/, SceneObjec
     auto& next = arrow(parent, "promonext",
                        {{}, {0, 0.5f}, {at.x + at.width + 20, at.y + at.height / 2}, {90, 130}}, ">");
     // Made last, so the strip is alive when the carousel first fills it.
-    auto& loop = carousel_script(parent, "promocarousel", c);
+    // A low strip takes cards with the picture beside the name.
+    auto& loop = carousel_script(parent, "promocarousel", c, at.height < 300);
     prev.on_click<&ScrolRectSnapLoop::Pre>(loop);
     next.on_click<&ScrolRectSnapLoop::Next>(loop);
     return loop;
@@ -154,7 +175,7 @@ void add_cross_promo_card(platform::Runtime& rt) {
     auto& close = arrow(card, "fullpromoclose", {{1, 0}, {1, 0}, {-24, 24}, {110, 110}}, "X");
     close.add_listener([&card] { card.set_active(false); }, "closecrosspromotion");
 
-    auto& loop = carousel_script(card, "fullpromocarousel", c);
+    auto& loop = carousel_script(card, "fullpromocarousel", c, false);
     loop.FullScreenAd = true;
     loop.CloseBtn = &close.object();
     prev.on_click<&ScrolRectSnapLoop::Pre>(loop);
