@@ -6,10 +6,37 @@
 #include "platform/time.h"
 #include "platform/ui.h"
 
+namespace {
+
+void collect(platform::SceneObject& o, const platform::Widget* backdrop,
+             std::vector<platform::Widget*>& out) {
+    for (const auto& c : o.components())
+        if (auto* w = dynamic_cast<platform::Widget*>(c.get()); w && w != backdrop) out.push_back(w);
+    for (auto* child : o.children()) collect(*child, backdrop, out);
+}
+
+}  // namespace
+
 void panelslide::on_enable() {
     elapsed_ = 0;
     arrived_ = false;
-    if (panel) panel->rect.x = ui().screen_width();
+    // Resting places are read afresh each time: the panel is shown once a crash, at rest.
+    std::vector<platform::Widget*> widgets;
+    collect(object(), panel, widgets);
+    riders_.clear();
+    for (auto* w : widgets) riders_.push_back({w, w->rect.x});
+    place(ui().screen_width() - restx);
+}
+
+// Hidden half-way (a revive before the panel arrived), everything goes back to rest.
+void panelslide::on_disable() {
+    place(0);
+    arrived_ = true;
+}
+
+void panelslide::place(float offset) {
+    if (panel) panel->rect.x = restx + offset;
+    for (auto& r : riders_) r.widget->rect.x = r.restx + offset;
 }
 
 void panelslide::on_frame() {
@@ -18,7 +45,7 @@ void panelslide::on_frame() {
     elapsed_ += time().unscaled_delta();
     const float f = std::min(1.0f, elapsed_ / seconds);
     const float ease = 1 - (1 - f) * (1 - f);
-    if (panel) panel->rect.x = restx + (ui().screen_width() - restx) * (1 - ease);
+    place((ui().screen_width() - restx) * (1 - ease));
     if (f < 1) return;
     arrived_ = true;
     if (target) target->showbanner();

@@ -1,6 +1,9 @@
 #pragma once
 // Slides the death panel in from the right whenever it is shown, in unscaled time, and once it
-// has arrived pauses the game under it through the death object's showbanner.
+// has arrived pauses the game under it through the death object's showbanner. The backdrop leads
+// and every widget on the panel rides with it, so the buttons and labels arrive together.
+
+#include <vector>
 
 #include "platform/behaviour.h"
 #include "platform/ui.h"
@@ -16,8 +19,15 @@ public:
 
 private:
     void on_enable() override;
+    void on_disable() override;
     void on_frame() override;
+    void place(float offset);
 
+    struct Rider {
+        platform::Widget* widget;
+        float restx;
+    };
+    std::vector<Rider> riders_;  // the panel's widgets with their resting x
     float elapsed_ = 0;
     bool arrived_ = true;
 };

@@ -14,17 +14,6 @@ using platform::Image;
 using platform::Rect;
 using platform::SceneObject;
 
-namespace {
-
-Image& picture(SceneObject& parent, const char* name, Rect rect, const char* sprite) {
-    auto& image = child(parent, name).add<Image>();
-    image.rect = rect;
-    image.sprite = sprite;
-    return image;
-}
-
-}  // namespace
-
 void build_advertising(platform::Runtime& rt, const AdSettings& settings) {
     SceneObject& root = rt.scene().create("AdMob");
 

@@ -62,4 +62,11 @@ platform::Text& label(SceneObject& parent, const char* name, platform::Rect rect
     return t;
 }
 
+platform::Image& picture(SceneObject& parent, const char* name, platform::Rect rect, const char* sprite) {
+    auto& image = child(parent, name).add<platform::Image>();
+    image.rect = rect;
+    image.sprite = sprite;
+    return image;
+}
+
 }  // namespace scenes

@@ -1,6 +1,6 @@
 #pragma once
 // Small pieces scene content is built from: a child at a place, a box collider, a mesh, a piece
-// of a figure, a labelled button, a label.
+// of a figure, a labelled button, a label, a picture.
 
 #include "platform/physics.h"
 #include "platform/render.h"
@@ -22,5 +22,8 @@ platform::MeshRenderer& piece(platform::SceneObject& parent, const char* name, c
 platform::Button& button(platform::SceneObject& parent, const char* name, platform::Rect rect,
                          const char* caption);
 platform::Text& label(platform::SceneObject& parent, const char* name, platform::Rect rect, float font = 48);
+// A picture of a sprite on a child named `name`.
+platform::Image& picture(platform::SceneObject& parent, const char* name, platform::Rect rect,
+                         const char* sprite);
 
 }  // namespace scenes

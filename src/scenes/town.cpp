@@ -219,9 +219,12 @@ void build_town(platform::Runtime& rt, const TownSettings& settings) {
     SceneObject& gameplay = s.create("gameplay", &canvas);
     gameplay.set_active(false);
     Text& scoretext = label(gameplay, "scoretext", {860, 20, 200, 70});
-    Text& gameplaycoins = label(gameplay, "gameplaycoins", {1500, 20, 200, 70});
-    Text& totalcoins = label(gameplay, "totalcoins", {1500, 100, 200, 50}, 32);
-    Text& totalgems = label(gameplay, "totalgems", {1700, 100, 200, 50}, 32);
+    // The balances sit on a strip of their own, each behind its icon.
+    picture(gameplay, "balancestrip", {1400, 24, 496, 96}, "panel");
+    picture(gameplay, "coinicon", {1424, 42, 60, 60}, "coin");
+    Text& gameplaycoins = label(gameplay, "gameplaycoins", {1494, 32, 190, 80});
+    picture(gameplay, "gemicon", {1700, 42, 60, 60}, "gem");
+    Text& totalgems = label(gameplay, "totalgems", {1766, 32, 110, 80});
     auto& coinbar = s.create("coinbar", &gameplay).add<platform::Image>();
     coinbar.rect = {40, 900, 600, 40};  // above the banner along the bottom
     coinbar.sprite = "coinbar";
@@ -235,8 +238,11 @@ void build_town(platform::Runtime& rt, const TownSettings& settings) {
     SceneObject& pausepanel = s.create("pausepanel", &canvas);
     pausepanel.set_active(false);
     auto& pause_backdrop = pausepanel.add<platform::Image>();
-    pause_backdrop.rect = {700, 250, 520, 660};
+    pause_backdrop.rect = {700, 150, 520, 760};
     pause_backdrop.sprite = "panel";
+    label(pausepanel, "pausetitle", {700, 160, 520, 70}, 56).text = "Paused";
+    picture(pausepanel, "pausecoinicon", {850, 232, 50, 50}, "coin");
+    Text& totalcoins = label(pausepanel, "totalcoins", {910, 222, 200, 70}, 44);
     SceneObject& loading = s.create("LoadingPanel", &canvas);
     auto& veil = loading.add<platform::Image>();
     veil.rect = {0, 0, 1920, 1080};
@@ -247,15 +253,22 @@ void build_town(platform::Runtime& rt, const TownSettings& settings) {
     finaldeath.add<ShowNativeAdvance>();
     finaldeath.set_active(false);
     auto& final_backdrop = finaldeath.add<platform::Image>();
-    final_backdrop.rect = {700, 250, 520, 540};
+    final_backdrop.rect = {700, 170, 520, 620};
     final_backdrop.sprite = "panel";
-    Text& final_coins = label(finaldeath, "coins", {760, 300, 400, 70});
-    Text& final_distance = label(finaldeath, "distance", {760, 400, 400, 70});
-    Text& final_best = label(finaldeath, "highestdistance", {760, 500, 400, 70});
+    label(finaldeath, "finaltitle", {700, 190, 520, 80}, 60).text = "Run over";
+    // Each number beside what it counts: the labels themselves show plain numbers.
+    label(finaldeath, "coinscaption", {730, 300, 240, 70}, 40).text = "Coins";
+    label(finaldeath, "distancecaption", {730, 400, 240, 70}, 40).text = "Distance";
+    label(finaldeath, "bestcaption", {730, 500, 240, 70}, 40).text = "Best";
+    Text& final_coins = label(finaldeath, "coins", {970, 300, 220, 70});
+    Text& final_distance = label(finaldeath, "distance", {970, 400, 220, 70});
+    Text& final_best = label(finaldeath, "highestdistance", {970, 500, 220, 70});
 
     SceneObject& deathpanel = s.create("deathpanel", &canvas);
     deathpanel.set_active(false);
-    Text& stuckgems = label(deathpanel, "StuckPanelGems", {900, 300, 120, 60});
+    label(deathpanel, "crashtitle", {560, 220, 800, 90}, 72).text = "Crashed!";
+    picture(deathpanel, "stuckgemicon", {880, 316, 50, 50}, "gem");
+    Text& stuckgems = label(deathpanel, "StuckPanelGems", {940, 306, 110, 70});
 
     // The run flow.
     SceneObject& gm_obj = s.create("gamemanager");
@@ -336,9 +349,12 @@ void build_town(platform::Runtime& rt, const TownSettings& settings) {
         pause->object().add<platform::BoxCollider2D>();
         pause->object().add<SetColliderSize>();
     }
-    Button& soundon = button(gameplay, "soundonbutton", {180, 40, 120, 120}, "sound on");
+    // The sound switch shows a speaker, struck through while the sound is off.
+    Button& soundon = button(gameplay, "soundonbutton", {180, 40, 120, 120}, "");
+    picture(soundon.object(), "soundonicon", {200, 60, 80, 80}, "soundon");
     soundon.on_click<&gamemanager::clickonsoundon>(gm);
-    Button& soundoff = button(gameplay, "soundoffbutton", {180, 40, 120, 120}, "sound off");
+    Button& soundoff = button(gameplay, "soundoffbutton", {180, 40, 120, 120}, "");
+    picture(soundoff.object(), "soundofficon", {200, 60, 80, 80}, "soundoff");
     soundoff.on_click<&gamemanager::clickonsoundoff>(gm);
     soundoff.object().set_active(false);
     gm.soundonbutton = &soundon.object();

@@ -232,14 +232,16 @@ void build_death_panel(SceneObject& panel, SceneObject& gameplay, death& rules) 
     rules.deathpanel = &panel;
     rules.gameplay = &gameplay;
     auto& backdrop = panel.add<platform::Image>();
-    backdrop.rect = {560, 200, 800, 680};
+    backdrop.rect = {560, 200, 800, 560};
     backdrop.sprite = "deathpanel";
     auto& slide = panel.add<panelslide>();
     slide.panel = &backdrop;
     slide.target = &rules;
-    button(panel, "gemrevive", {620, 420, 330, 120}, "Revive: 1 gem").on_click<&death::clickonreward>(rules);
-    button(panel, "advertrevive", {970, 420, 330, 120}, "Revive: watch")
-        .on_click<&death::ShowRewardedAd>(rules);
+    auto& gem = button(panel, "gemrevive", {620, 420, 330, 120}, "Revive: 1 gem");
+    gem.on_click<&death::clickonreward>(rules);
+    auto& advert = button(panel, "advertrevive", {970, 420, 330, 120}, "Revive: watch");
+    advert.on_click<&death::ShowRewardedAd>(rules);
+    for (auto* b : {&gem, &advert}) b->object().get_in_children<platform::Text>()->font_size = 40;
     button(panel, "giveup", {760, 600, 400, 110}, "No thanks").on_click<&death::gameover>(rules);
 }
 
