@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -119,6 +120,7 @@ TEST(Launcher, NarrationTellsEachChangeOnceAndTwinLabelsOnOneLine) {
     auto r = run_game(dir.path() / "prefs.sqlite3", {"--seconds", "12", "--narrate", "--autopilot"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     std::map<std::string, std::pair<double, std::string>> last;  // label -> when, what it told
+    std::set<std::pair<double, std::string>> told_at;            // (when, text) of every line
     std::istringstream lines(r.out);
     int coin_lines = 0;
     for (std::string line; std::getline(lines, line);) {
@@ -127,8 +129,9 @@ TEST(Launcher, NarrationTellsEachChangeOnceAndTwinLabelsOnOneLine) {
         int used = 0;
         ASSERT_EQ(std::sscanf(line.c_str(), "%lf s  %255[^:]: %n", &at, names, &used), 2) << line;
         const std::string text = line.substr(static_cast<std::size_t>(used));
-        EXPECT_NE(std::string(names), "gameplaycoins") << "the coin balance twins share a line: " << line;
-        if (std::string(names) == "gameplaycoins, totalcoins") ++coin_lines;
+        EXPECT_TRUE(told_at.emplace(at, text).second)
+            << "labels told the same together share a line: " << line;
+        if (std::string(names).find("gameplaycoins") != std::string::npos) ++coin_lines;
         std::istringstream each(names);
         for (std::string name; std::getline(each >> std::ws, name, ',');) {
             auto told = last.find(name);
