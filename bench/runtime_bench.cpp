@@ -57,7 +57,8 @@ void BM_HeadlessTownMinute(benchmark::State& state) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::string prefs = (dir / "prefs.sqlite3").string();
-    std::vector<const char*> argv = {"hoofshot", "--headless", "--seconds", "60", "--prefs", prefs.c_str()};
+    std::vector<const char*> argv = {"hoofshot",  "--headless", "--scene", "Town",
+                                     "--seconds", "60",         "--prefs", prefs.c_str()};
     if (state.range(0)) argv.push_back("--autopilot");
     double seconds = 0;
     for (auto _ : state) {

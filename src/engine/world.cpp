@@ -499,7 +499,16 @@ void World::collect_garbage() {
     if (graveyard_.empty()) return;
     std::erase_if(behaviours_, pred_null);
     std::erase_if(animators_, pred_null);
-    std::erase_if(order_, [](SceneObject* o) { return o->destroyed_; });
+    // Objects lie in id order: a few dead ones are found by halving, not by reading every object.
+    if (graveyard_.size() <= 16) {
+        for (auto id : graveyard_) {
+            auto it = std::lower_bound(order_.begin(), order_.end(), id,
+                                       [](const SceneObject* o, std::uint32_t v) { return o->id_ < v; });
+            if (it != order_.end() && (*it)->id_ == id) order_.erase(it);
+        }
+    } else {
+        std::erase_if(order_, [](SceneObject* o) { return o->destroyed_; });
+    }
     for (auto id : graveyard_) objects_by_id_.erase(id);
     graveyard_.clear();
 }
