@@ -13,7 +13,7 @@ using platform::Rect;
 using platform::Vec3;
 
 // Canvas units per density-independent pixel of an advert's size.
-constexpr float kUnitsPerDp = 1.5f;
+constexpr float kUnitsPerDp = 1.0f;  // as on a large tablet: the banner keeps clear of the menus
 constexpr float kAdaptiveHeightDp = 50;
 
 const Vec3 kInk{0.12f, 0.12f, 0.14f};
