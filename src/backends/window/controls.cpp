@@ -26,7 +26,7 @@ void find_widget(SceneObject& o, const render::CanvasLayout& layout, float x, fl
     for (const auto& c : o.components()) {
         auto* w = dynamic_cast<platform::Widget*>(c.get());
         if (!w || !(dynamic_cast<platform::Button*>(w) || dynamic_cast<platform::Slider*>(w))) continue;
-        if (layout.place(w->rect).contains(x, y)) found = w;
+        if (layout.place(platform::clickable_area(*w)).contains(x, y)) found = w;
     }
     for (auto* child : o.children()) find_widget(*child, layout, x, y, found);
 }

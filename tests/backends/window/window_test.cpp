@@ -284,4 +284,25 @@ TEST_F(WindowPlay, AFullScreenAdvertHoldsTheGameBackUntilItsCloseButtonIsPressed
     EXPECT_EQ(rider().lane(), lane + 1);
 }
 
+TEST_F(WindowPlay, AClickLandsOnAButtonsClickableAreaNotJustItsRectangle) {
+    for (int i = 0; i < 4 * 60; ++i) ASSERT_TRUE(runner->step());
+    platform::SceneObject* pause = world.find("pausebutton");
+    ASSERT_NE(pause, nullptr);
+    auto* area = pause->get<platform::BoxCollider2D>();
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->size.width, 120);  // fitted to its rectangle
+    auto click_canvas = [&](float cx, float cy) {
+        const render::ScreenRect p = render::CanvasLayout(640, 360).place({cx, cy, 0, 0});
+        push_mouse(SDL_MOUSEBUTTONDOWN, static_cast<int>(p.x), static_cast<int>(p.y));
+        push_mouse(SDL_MOUSEBUTTONUP, static_cast<int>(p.x), static_cast<int>(p.y));
+        ASSERT_TRUE(runner->step());
+    };
+    // Below the button's rectangle (40..160 down): nothing, until its area is made taller.
+    click_canvas(100, 250);
+    EXPECT_FALSE(world.find("pausepanel"));
+    area->size = {120, 400};
+    click_canvas(100, 250);
+    EXPECT_TRUE(world.find("pausepanel"));
+}
+
 }  // namespace
