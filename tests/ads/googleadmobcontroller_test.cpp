@@ -384,7 +384,10 @@ TEST_P(RewardedCloseButton, PaysOnlyOnceTheVideoHasRunItsLength) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, RewardedCloseButton,
-                         testing::Values(CloseCase{60, 0}, CloseCase{299, 0}, CloseCase{301, 1}));
+                         testing::Values(CloseCase{60, 0}, CloseCase{299, 0}, CloseCase{301, 1}),
+                         [](const testing::TestParamInfo<CloseCase>& info) {
+                             return "closed_after_" + std::to_string(info.param.frames_on_screen) + "_frames";
+                         });
 
 // A native advert whose widget registrations always fail and which has no image.
 class RefusingAd final : public platform::NativeAd {
