@@ -9,6 +9,7 @@
 #include "platform/log.h"
 #include "platform/numbers.h"
 #include "platform/prefs.h"
+#include "platform/ui.h"
 
 using platform::AdError;
 using platform::AdValue;
@@ -300,11 +301,14 @@ void GoogleAdMobController::RequestBannerAd_GamePlay() {
     request_banner(bannerView, BannerID_GamePlay, platform::AdSize::banner(), true);
 }
 
-// The menu banner is not hidden: it shows itself once loaded, in menus and runs alike.
+// The menu banner is not hidden: it shows itself once loaded, in menus and runs alike. Its size
+// is the adaptive one for the screen's orientation now.
 void GoogleAdMobController::Request_AdaptiveBannerAd_Menu() {
-    request_banner(
-        Adaptive_BannerView, BannerID_Menu,
-        platform::AdSize::anchored_adaptive(platform::AdSize::kFullWidth, _AppOpen_ScreenOrientation), false);
+    const auto orientation = ui().screen_width() >= ui().screen_height()
+                                 ? platform::ScreenOrientation::LandscapeLeft
+                                 : platform::ScreenOrientation::Portrait;
+    request_banner(Adaptive_BannerView, BannerID_Menu,
+                   platform::AdSize::anchored_adaptive(platform::AdSize::kFullWidth, orientation), false);
 }
 
 void GoogleAdMobController::Request_RectBanner() {
