@@ -93,6 +93,39 @@ const sdk::OverlayItem* button(const sdk::Overlay& o, const std::string& text) {
     return nullptr;
 }
 
+TEST(MobileAds, AdEventsComeFromAWorkerThreadUnlessTheMainThreadSwitchIsOn) {
+    for (bool main_thread : {false, true}) {
+        sdk::StandIns s({});
+        s.ads.set_raise_ad_events_on_main_thread(main_thread);
+        std::thread::id from;
+        s.ads.load_interstitial("ca-app-pub-3940256099942544/1033173712", {},
+                                [&](std::shared_ptr<platform::InterstitialAd>,
+                                    std::optional<platform::AdError>) { from = std::this_thread::get_id(); });
+        frames(s, sdk::MobileAds::kLoadFrames + 2);
+        EXPECT_EQ(from == std::this_thread::get_id(), main_thread);
+        EXPECT_NE(from, std::thread::id{}) << "joined before the next frame, so it has run";
+    }
+}
+
+TEST(MobileAds, UnitIdsTheNetworkDoesNotKnowFailWithAnError) {
+    sdk::StandIns s({});
+    s.ads.set_raise_ad_events_on_main_thread(true);
+    std::vector<std::string> errors;
+    for (const char* id : {"", "ca-app-pub-3940256099942544/5224354917", "ca-app-pub-1234/5678"})
+        s.ads.load_interstitial(
+            id, {}, [&](std::shared_ptr<platform::InterstitialAd> ad, std::optional<platform::AdError> e) {
+                EXPECT_FALSE(ad);
+                errors.push_back(e ? e->message : "none");
+            });
+    frames(s, sdk::MobileAds::kLoadFrames + 1);
+    EXPECT_EQ(
+        errors,
+        (std::vector<std::string>{
+            "The ad unit id is empty.",
+            "The ad unit id ca-app-pub-3940256099942544/5224354917 is for another ad format.",
+            "The ad unit id ca-app-pub-1234/5678 is not a test unit, and there is no network to ask."}));
+}
+
 TEST(Overlay, AFullScreenAdvertHoldsTheGameBackAndItsCloseButtonPaysOnlyAfterTheVideo) {
     for (int watched_frames : {120, 310}) {
         sdk::StandIns s({});
