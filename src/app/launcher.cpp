@@ -172,6 +172,7 @@ void write_looks(engine::JsonWriter& j, engine::World& world) {
         if (auto* c = o->get<GamePlayHorseColor>()) j.field("horse", coat(c->horse));
     if (auto* o = world.find("ragdollhorse"))
         if (auto* c = o->get<ragdollmaterialchanger>()) j.field("ragdoll", coat(c->horse));
+    if (auto* o = world.find("menuhorsebody")) j.field("menuhorse", coat(o->get<platform::MeshRenderer>()));
     j.end_object();
 }
 

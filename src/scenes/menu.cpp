@@ -106,7 +106,7 @@ ShopScreen shop_screen(SceneObject& canvas, const char* name, const char* title,
     s.screen = &hidden(canvas, name);
     SceneObject& sc = *s.screen;
     text(sc, "shoptitle", {60, 40, 1000, 120}, title, 90);
-    image(sc, "shopcard", {1180, 140, 700, 890}, "panel");
+    image(sc, "shopcard", {1180, 140, 700, 820}, "panel");
     for (int i = 0; i < 8; ++i) {
         SceneObject& g = child(sc, (prefix + std::to_string(i)).c_str());
         s.groups[i] = &g;
@@ -155,7 +155,7 @@ ShopScreen shop_screen(SceneObject& canvas, const char* name, const char* title,
     }
     text(sc, "shophint", {1210, grid_top + 350, 640, 90},
          "Tap a tile to look at it. Locked ones are yours for 500 coins.", 30);
-    s.back = &menu_button(sc, (std::string(prefix) + "backbutton").c_str(), {60, 940, 260, 110}, "BACK", 52);
+    s.back = &menu_button(sc, (std::string(prefix) + "backbutton").c_str(), {60, 840, 260, 110}, "BACK", 52);
     s.notice = &coins_notice(sc, (std::string(prefix) + "coinend").c_str(), s.notice_ok);
     return s;
 }
@@ -180,6 +180,7 @@ void place_in_rectangles(SceneObject& o, platform::Vec2 parent_origin) {
 
 }  // namespace
 
+// The screen's bottom strip is left to the advertising controller's banner.
 void build_menu(platform::Runtime& rt, const MenuSettings& settings) {
     auto& s = rt.scene();
     platform::PrefsStore& prefs = rt.prefs();
@@ -195,29 +196,29 @@ void build_menu(platform::Runtime& rt, const MenuSettings& settings) {
     SceneObject& mainpanel = child(canvas, "MainMenuPanel");
     text(mainpanel, "title", {80, 50, 900, 160}, "HOOFSHOT", 150);
     text(mainpanel, "tagline", {80, 210, 900, 60}, "Ride the street. Dodge. Shoot.", 44);
-    text(mainpanel, "besttext", {80, 960, 760, 70},
+    text(mainpanel, "besttext", {80, 870, 760, 70},
          "BEST DISTANCE  " + std::to_string(prefs.get_int(keys::heighestscore)), 44);
     SceneObject& column = child(mainpanel, "MenuBtnPanel");
-    image(column, "menubuttonsbacking", {1290, 140, 580, 900}, "panel");
-    Button& play = menu_button(column, "playbutton", {1330, 170, 500, 140}, "PLAY", 80);
-    text(column, "shopheading", {1330, 322, 500, 44}, "SHOP", 34);
-    Button& horseshop = menu_button(column, "horseshopbutton", {1330, 370, 160, 95}, "HORSES", 30);
-    Button& bowshop = menu_button(column, "bowshopbutton", {1500, 370, 160, 95}, "BOWS", 30);
-    Button& arrowshop = menu_button(column, "arrowshopbutton", {1670, 370, 160, 95}, "ARROWS", 30);
-    Button& upgrades = menu_button(column, "upgradesbutton", {1330, 480, 500, 95}, "UPGRADES");
-    Button& daily = menu_button(column, "dailyrewardbutton", {1330, 590, 500, 95}, "DAILY REWARD");
-    Button& settingsb = menu_button(column, "settingsbutton", {1330, 700, 245, 95}, "SETTINGS", 34);
-    Button& leaders = menu_button(column, "leaderboardbutton", {1585, 700, 245, 95}, "LEADERBOARD", 30);
-    Button& more = menu_button(column, "moregamesbutton", {1330, 810, 245, 95}, "MORE GAMES", 32);
-    Button& freecoins = menu_button(column, "freecoinsbutton", {1585, 810, 245, 95}, "FREE COINS", 32);
-    Button& exitb = menu_button(column, "exitbutton", {1330, 920, 500, 95}, "EXIT");
+    image(column, "menubuttonsbacking", {1290, 140, 580, 830}, "panel");
+    Button& play = menu_button(column, "playbutton", {1330, 165, 500, 130}, "PLAY", 80);
+    text(column, "shopheading", {1330, 302, 500, 44}, "SHOP", 34);
+    Button& horseshop = menu_button(column, "horseshopbutton", {1330, 345, 160, 88}, "HORSES", 30);
+    Button& bowshop = menu_button(column, "bowshopbutton", {1500, 345, 160, 88}, "BOWS", 30);
+    Button& arrowshop = menu_button(column, "arrowshopbutton", {1670, 345, 160, 88}, "ARROWS", 30);
+    Button& upgrades = menu_button(column, "upgradesbutton", {1330, 448, 500, 88}, "UPGRADES");
+    Button& daily = menu_button(column, "dailyrewardbutton", {1330, 548, 500, 88}, "DAILY REWARD");
+    Button& settingsb = menu_button(column, "settingsbutton", {1330, 648, 245, 88}, "SETTINGS", 34);
+    Button& leaders = menu_button(column, "leaderboardbutton", {1585, 648, 245, 88}, "LEADERBOARD", 30);
+    Button& more = menu_button(column, "moregamesbutton", {1330, 748, 245, 88}, "MORE GAMES", 32);
+    Button& freecoins = menu_button(column, "freecoinsbutton", {1585, 748, 245, 88}, "FREE COINS", 32);
+    Button& exitb = menu_button(column, "exitbutton", {1330, 848, 500, 88}, "EXIT");
     auto& tween = mainpanel.add<MainMenuTween>();
     tween.MenuBtnPanel = &column;
 
     // ---- step 1 before a run: the horse ----
     SceneObject& horsepanel = hidden(canvas, "HorseSelectionPanel");
     text(horsepanel, "horseselectiontitle", {60, 40, 1100, 120}, "CHOOSE YOUR HORSE", 90);
-    image(horsepanel, "archercard", {1240, 140, 640, 890}, "panel");
+    image(horsepanel, "archercard", {1240, 140, 640, 820}, "panel");
     Text& archername = text(horsepanel, "NameText", {1270, 165, 580, 80}, "", 56);
     auto bar = [&](const char* caption, const char* name, float y, Vec3 color) {
         text(horsepanel, (std::string(name) + "caption").c_str(), {1270, y, 170, 50}, caption, 32);
@@ -250,8 +251,8 @@ void build_menu(platform::Runtime& rt, const MenuSettings& settings) {
         b.rect = r;
         coats.push_back(&b);
     }
-    Button& next = menu_button(horsepanel, "nextbutton", {1270, 860, 580, 130}, "NEXT", 64);
-    Button& horseback = menu_button(horsepanel, "horsebackbutton", {60, 940, 260, 110}, "BACK", 52);
+    Button& next = menu_button(horsepanel, "nextbutton", {1270, 820, 580, 110}, "NEXT", 64);
+    Button& horseback = menu_button(horsepanel, "horsebackbutton", {60, 840, 260, 110}, "BACK", 52);
     SceneObject& archercoins = hidden(horsepanel, "NotEnoughCoins");
     image(archercoins, "noticebacking", {560, 330, 800, 380}, "panel");
     text(archercoins, "noticetitle", {600, 370, 720, 90}, "NOT ENOUGH COINS", 60);
@@ -268,7 +269,7 @@ void build_menu(platform::Runtime& rt, const MenuSettings& settings) {
     text(scenepanel, "towndescription", {560, 760, 800, 60}, "The endless street of the old town", 38);
     Button& paddock = menu_button(scenepanel, "paddockbutton", {1420, 260, 420, 480}, "Paddock", 80);
     text(scenepanel, "paddockdescription", {1420, 760, 420, 60}, "A horse on a treadmill", 38);
-    Button& sceneback = menu_button(scenepanel, "scenebackbutton", {60, 940, 260, 110}, "BACK", 52);
+    Button& sceneback = menu_button(scenepanel, "scenebackbutton", {60, 840, 260, 110}, "BACK", 52);
 
     // ---- pop-ups ----
     SceneObject& exitpanel = hidden(canvas, "ExitPanel");
@@ -329,7 +330,7 @@ void build_menu(platform::Runtime& rt, const MenuSettings& settings) {
         shop_screen(canvas, "arrowselection", "ARROW SHOP", "arrow", arrows, "DAMAGE", "SPEED");
 
     SceneObject& upgradepanel = hidden(canvas, "UpgradePanel");
-    image(upgradepanel, "upgradecard", {20, 16, 1880, 1048}, "panel");
+    image(upgradepanel, "upgradecard", {20, 16, 1880, 950}, "panel");
     text(upgradepanel, "upgradetitle", {200, 170, 1520, 110}, "UPGRADES", 80);
     struct Ladder {
         const char* name;
@@ -364,7 +365,7 @@ void build_menu(platform::Runtime& rt, const MenuSettings& settings) {
         buyladder[l] = &menu_button(upgradepanel, (std::string("buy") + ladders[l].name + "button").c_str(),
                                     {1400, y + 20, 320, 100}, "BUY 500", 44);
     }
-    Button& upgradeback = menu_button(upgradepanel, "upgradebackbutton", {80, 920, 260, 110}, "BACK", 52);
+    Button& upgradeback = menu_button(upgradepanel, "upgradebackbutton", {80, 820, 260, 110}, "BACK", 52);
     Button* upgradeok = nullptr;
     SceneObject& upgradecoins = coins_notice(upgradepanel, "coinsendpanel", upgradeok);
 

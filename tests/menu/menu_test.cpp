@@ -212,6 +212,18 @@ TEST(ArcherSelection, BuyingChargesThePriceAndSelectingChooses) {
     EXPECT_EQ(refused["prefs"]["HORSEUNLOCKED4"], 0);
 }
 
+TEST(ArcherSelection, ABrowsedLookIsUndoneWhenThePanelClosesAndTheShopShowsItsOwnCoats) {
+    TempDir dir;
+    auto r = menu(dir.path() / "prefs.sqlite3",
+                  "0 dump\n0.5 click playbutton\n1 click SelectHorse 5\n1 dump\n1.1 click horsebackbutton\n"
+                  "1.6 dump\n1.7 click horseshopbutton\n1.7 dump\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.at(0)["looks"]["menuhorse"], "steppe");  // entry 0's look, the stored choice
+    EXPECT_EQ(r.at(1)["looks"]["menuhorse"], "roan");
+    EXPECT_EQ(r.at(1.6)["looks"]["menuhorse"], "steppe");
+    EXPECT_EQ(r.at(1.7)["looks"]["menuhorse"], "bay");  // the horse shop's coat 0
+}
+
 // ---- navigation ----
 
 TEST(MenuNavigation, PopUpsSlideInTwoStepsAndBackWalksThePathBackwards) {
