@@ -200,8 +200,8 @@ void build_town(platform::Runtime& rt, const TownSettings& settings) {
     gamecam.set_active(false);
     build_sky(rt, rider);
     // Before "GO!" the start camera circles the rider, wherever the run flow puts it.
-    SceneObject& menucam = camera(s, &rider, "mainmenucamera", {9, 4.5f, 5}, 0);
-    menucam.set_local_rotation(platform::Quat::look_rotation(Vec3{0, 3.4f, 0} - menucam.local_position()));
+    SceneObject& menucam = camera(s, &rider, "mainmenucamera", {9, 5, 5}, 0);
+    menucam.set_local_rotation(platform::Quat::look_rotation(Vec3{0, 4.4f, 0} - menucam.local_position()));
     menucam.add<camerarotation>().target = &rider;
     // After a crash: from behind and above the fallen horse, the obstacle beyond it.
     SceneObject& deathcam = camera(s, &rider, "deathcam", {7, 6, -10}, 0);
