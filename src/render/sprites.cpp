@@ -245,6 +245,31 @@ Rgba dot(float x, float y, Rgba face) {
     return with(face, cover(circle(x, y, 0.85f)));
 }
 
+// The test adverts' pictures: the native test advert's icon (a horseshoe on a green badge), its
+// main image (hills under a sun) and the ad-choices mark.
+Rgba testad_icon(float x, float y) {
+    Rgba c = badge(x, y, {0.25f, 0.7f, 0.4f, 1}, {0.1f, 0.4f, 0.2f, 1});
+    const float ring = std::abs(circle(x, y, 0.42f)) - 0.11f;
+    // The ring with its bottom cut away: a horseshoe open to the ground.
+    const float shoe = std::max(ring, -box(x, y - 0.55f, 0.2f, 0.4f));
+    return over(with({0.92f, 0.92f, 0.95f, 1}, cover(shoe)), c);
+}
+
+Rgba testad_image(float x, float y) {
+    const float t = (y + 1) / 2;
+    Rgba c{0.45f + 0.3f * t, 0.7f + 0.15f * t, 0.95f, 1};
+    c = over(with({1, 0.85f, 0.3f, 1}, cover(circle(x - 0.45f, y + 0.45f, 0.22f))), c);
+    c = over(with({0.35f, 0.62f, 0.3f, 1}, cover(circle(x + 0.5f, y - 1.3f, 1.1f))), c);
+    return over(with({0.25f, 0.5f, 0.22f, 1}, cover(circle(x - 0.6f, y - 1.5f, 1.2f))), c);
+}
+
+Rgba adchoices(float x, float y) {
+    Rgba c = with({0.2f, 0.6f, 0.95f, 1}, cover(polygon(x, y, {{-0.7f, -0.8f}, {0.8f, 0}, {-0.7f, 0.8f}})));
+    const float dot = circle(x + 0.2f, y + 0.32f, 0.1f);
+    const float stem = box(x + 0.2f, y - 0.15f, 0.08f, 0.28f);
+    return over(with({1, 1, 1, 1}, cover(std::min(dot, stem))), c);
+}
+
 }  // namespace
 
 bool Sprites::draw(Atlas& atlas) {
@@ -261,6 +286,9 @@ bool Sprites::draw(Atlas& atlas) {
         {"musicon", [](float x, float y) { return note(x, y, true); }},
         {"musicoff", [](float x, float y) { return note(x, y, false); }},
         {"heart", heart},
+        {"testad_icon", testad_icon},
+        {"testad_image", testad_image},
+        {"adchoices", adchoices},
         {"promo_hoofshot", horseshoe},
         {"promo_meadowmatch", flower},
         {"promo_stablerush", horseshoe},
