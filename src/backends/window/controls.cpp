@@ -26,6 +26,8 @@ void find_widget(SceneObject& o, const render::CanvasLayout& layout, float x, fl
     for (const auto& c : o.components()) {
         auto* w = dynamic_cast<platform::Widget*>(c.get());
         if (!w || !(dynamic_cast<platform::Button*>(w) || dynamic_cast<platform::Slider*>(w))) continue;
+        // A scroll view's widget is pressable only where it shows.
+        if (w->clipped && !layout.place(w->clip).contains(x, y)) continue;
         if (layout.place(platform::clickable_area(*w)).contains(x, y)) found = w;
     }
     for (auto* child : o.children()) find_widget(*child, layout, x, y, found);
@@ -129,6 +131,9 @@ void Controls::release(float x, float y) {
     if (!held) return;
     auto* w = widget_at(world_, layout(), x, y);
     if (!w || w->object().id() != held || !interactable(w)) return;
+    // A press that dragged a scroll view along moved the strip, not the button: no click.
+    for (const SceneObject* p = w->object().parent(); p; p = p->parent())
+        if (auto* scroll = p->get<platform::ScrollRect>(); scroll && scroll->dragging()) return;
     if (auto* b = dynamic_cast<platform::Button*>(w)) b->click();
 }
 
