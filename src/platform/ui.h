@@ -187,6 +187,7 @@ private:
 class Slider : public Widget {
 public:
     float min = 0, max = 1;
+    bool interactable = true;  // false: a bar that shows a value the player cannot drag
     float value() const { return value_; }
     void set_value(float v);
     void on_change(std::function<void(float)> listener) { listeners_.push_back(std::move(listener)); }

@@ -123,6 +123,7 @@ ShopScreen shop_screen(SceneObject& canvas, const char* name, const char* title,
             text(sc, (std::string(slider) + "caption").c_str(), {1210, y, 200, 50}, caption, 32);
             auto& sl = child(sc, slider).add<platform::Slider>();
             sl.rect = {1420, y + 5, 420, 40};
+            sl.interactable = false;  // the item's stats, not a setting
             return &sl;
         };
         s.upper = bar(upper, (std::string("upper") + prefix).c_str(), 350);
@@ -265,10 +266,10 @@ void build_menu(platform::Runtime& rt, const MenuSettings& settings) {
     SceneObject& scenepanel = hidden(canvas, "SceneSelectionPanel");
     image(scenepanel, "scenebacking", {0, 0, 1920, 1080}, "", {0.2f, 0.3f, 0.42f});
     text(scenepanel, "sceneselectiontitle", {60, 40, 1200, 120}, "WHERE TO RIDE?", 90);
-    Button& town = menu_button(scenepanel, "townbutton", {560, 260, 800, 480}, "Town", 120);
-    text(scenepanel, "towndescription", {560, 760, 800, 60}, "The endless street of the old town", 38);
-    Button& paddock = menu_button(scenepanel, "paddockbutton", {1420, 260, 420, 480}, "Paddock", 80);
-    text(scenepanel, "paddockdescription", {1420, 760, 420, 60}, "A horse on a treadmill", 38);
+    Button& town = menu_button(scenepanel, "townbutton", {240, 250, 900, 480}, "Town", 120);
+    text(scenepanel, "towndescription", {240, 750, 900, 60}, "The endless street of the old town", 38);
+    Button& paddock = menu_button(scenepanel, "paddockbutton", {1200, 250, 480, 480}, "Paddock", 80);
+    text(scenepanel, "paddockdescription", {1200, 750, 480, 60}, "A horse on a treadmill", 38);
     Button& sceneback = menu_button(scenepanel, "scenebackbutton", {60, 840, 260, 110}, "BACK", 52);
 
     // ---- pop-ups ----

@@ -34,6 +34,7 @@ void find_widget(SceneObject& o, const render::CanvasLayout& layout, float x, fl
 }
 
 bool interactable(const platform::Widget* w) {
+    if (auto* s = dynamic_cast<const platform::Slider*>(w)) return s->interactable;
     auto* b = dynamic_cast<const platform::Button*>(w);
     return !b || b->interactable;
 }
