@@ -3,9 +3,13 @@
 // mouse drag that changes lane before the button is released, and what happens without a display.
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 #include <stb_image.h>
 #include <sys/wait.h>
+
+#include <stdexcept>
+#include <string_view>
 
 #include <algorithm>
 #include <cstdlib>
@@ -24,7 +28,10 @@
 #include "engine/world.h"
 #include "platform/ui.h"
 #include "render/canvas.h"
+#include "render/shaders.h"
 #include "run/horsecontroller.h"
+#include "platform/animation.h"
+#include "platform/ui.h"
 #include "support/gamerun.h"
 
 namespace {
@@ -82,9 +89,9 @@ std::string read_all(const std::filesystem::path& file) {
 // The hoofshot command in a process of its own, as a player starts it: the run-wide values
 // start fresh, as they do in every new process. It starts in "Town", the ride these tests watch,
 // unless args name another scene.
-Launch launch(std::vector<std::string> args) {
+Launch launch(std::vector<std::string> args, const std::string& environment = {}) {
     TempDir dir;
-    std::string command = std::string(HOOFSHOT_BINARY) + " --scene Town";
+    std::string command = environment + " " + HOOFSHOT_BINARY + " --scene Town";
     for (const auto& a : args) command += " '" + a + "'";
     command += " >" + (dir.path() / "out").string() + " 2>" + (dir.path() / "err").string();
     const int status = std::system(command.c_str());
@@ -191,6 +198,19 @@ TEST(WindowDisplay, WithoutOneThePlayCommandNarratesAndScreenshotsFail) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "x.png"));
 }
 
+TEST(WindowDisplay, AnOpenGlOlderThanTheOneAskedForIsOneLineAndExitOne) {
+    TempDir dir;
+    // Mesa's software renderer told to offer OpenGL 3.0 only.
+    const Launch l = launch({"--prefs", (dir.path() / "prefs.sqlite3").string(), "--screenshot",
+                             (dir.path() / "x.png").string(), "--at", "1"},
+                            "MESA_GL_VERSION_OVERRIDE=3.0");
+    EXPECT_EQ(l.code, 1);
+    const std::string first_line = l.err.substr(0, l.err.find('\n'));
+    EXPECT_EQ(first_line.rfind("hoofshot: OpenGL 3.3 core profile needed, the driver offers OpenGL 3.0 Mesa ", 0), 0u)
+        << l.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "x.png"));
+}
+
 // A world in a real (hidden) window, stepped frame by frame.
 class WindowPlay : public ::testing::Test {
 protected:
@@ -211,6 +231,35 @@ protected:
         runner = std::make_unique<window::WindowRunner>(world, *surface, play);
     }
     horsecontroller& rider() { return *world.find_with_tag("Player")->get<horsecontroller>(); }
+    // Any object of the scene by name, shown or not.
+    platform::SceneObject& named(std::string_view name) const {
+        for (auto* o : world.objects())
+            if (o->name() == name) return *o;
+        throw std::runtime_error("no object named " + std::string(name));
+    }
+    bool paused() const { return named("pausepanel").active_in_hierarchy(); }
+    void steps(int n) {
+        for (int i = 0; i < n; ++i) ASSERT_TRUE(runner->step());
+    }
+    void resume() {
+        named("resumebutton").get<platform::Button>()->click();
+        steps(1);
+        ASSERT_FALSE(paused());
+    }
+    static void push(SDL_Event e) { SDL_PushEvent(&e); }
+    static SDL_Event key(SDL_Keycode k) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = k;
+        e.key.state = SDL_PRESSED;
+        return e;
+    }
+    static SDL_Event window_event(Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        return e;
+    }
     void push_mouse(Uint32 type, int x, int y) {
         SDL_Event e{};
         e.type = type;
@@ -303,6 +352,165 @@ TEST_F(WindowPlay, AClickLandsOnAButtonsClickableAreaNotJustItsRectangle) {
     area->size = {120, 400};
     click_canvas(100, 250);
     EXPECT_TRUE(world.find("pausepanel"));
+}
+
+TEST_F(WindowPlay, PauseKeysStartLostFocusAndMinimisingPressThePauseControl) {
+    SDL_Event start{};
+    start.type = SDL_CONTROLLERBUTTONDOWN;
+    start.cbutton.button = SDL_CONTROLLER_BUTTON_START;
+    const struct {
+        const char* what;
+        SDL_Event event;
+    } cases[] = {
+        {"Escape", key(SDLK_ESCAPE)},
+        {"P", key(SDLK_p)},
+        {"controller Start", start},
+        {"focus lost", window_event(SDL_WINDOWEVENT_FOCUS_LOST)},
+        {"minimised", window_event(SDL_WINDOWEVENT_MINIMIZED)},
+    };
+    steps(2);  // the countdown's own pause control is up from the first frame
+    for (const auto& c : cases) {
+        push(c.event);
+        steps(1);
+        EXPECT_TRUE(paused()) << c.what;
+        EXPECT_EQ(world.clock().scale(), 0) << c.what;
+        // On the pause panel there is no pause control to press: nothing changes, nothing resumes.
+        push(c.event);
+        steps(1);
+        EXPECT_TRUE(paused()) << c.what;
+        resume();
+    }
+}
+
+TEST_F(WindowPlay, AClickPressesTheButtonItIsReleasedOn) {
+    steps(2);
+    // The countdown's pause button: 40, 40, 120 x 120 canvas units, a third of that on 640 x 360.
+    push_mouse(SDL_MOUSEBUTTONDOWN, 30, 30);
+    steps(1);
+    EXPECT_FALSE(paused()) << "a press alone does not click";
+    push_mouse(SDL_MOUSEMOTION, 32, 31);
+    push_mouse(SDL_MOUSEBUTTONUP, 32, 31);
+    steps(1);
+    EXPECT_TRUE(paused());
+    resume();
+    // Pressed on the button, released off it: no click.
+    push_mouse(SDL_MOUSEBUTTONDOWN, 30, 30);
+    push_mouse(SDL_MOUSEMOTION, 300, 200);
+    push_mouse(SDL_MOUSEBUTTONUP, 300, 200);
+    steps(1);
+    EXPECT_FALSE(paused());
+}
+
+TEST_F(WindowPlay, KeysReachTheRiderAsKeysOrSwipes) {
+    steps(4 * 60);
+    ASSERT_TRUE(rider().enabled());
+    auto* horse = named("horse").get<platform::Animator>();
+    auto* archer = named("man").get<platform::Animator>();
+    const auto height = [&] { return world.find_with_tag("Player")->position().y; };
+    const float ground = height();
+    // Space and W are swipes up: a real jump. The up arrow is the rider's key: the jump's
+    // animation on the spot.
+    for (SDL_Keycode k : {SDLK_SPACE, SDLK_w}) {
+        push(key(k));
+        steps(12);
+        EXPECT_GT(height(), ground + 0.5f) << SDL_GetKeyName(k);
+        steps(90);  // down again, and the jump's animation over
+    }
+    push(key(SDLK_UP));
+    steps(1);
+    EXPECT_TRUE(horse->get_bool("jump"));
+    steps(12);
+    EXPECT_NEAR(height(), ground, 0.05f);
+    steps(60);
+    // S is a swipe down and the down arrow the rider's key: both shoot.
+    for (SDL_Keycode k : {SDLK_s, SDLK_DOWN}) {
+        push(key(k));
+        steps(1);
+        EXPECT_TRUE(archer->get_bool("shoot")) << SDL_GetKeyName(k);
+        steps(90);
+    }
+    // A key held down repeats; only its first press counts.
+    const int lane = rider().lane();
+    SDL_Event repeat = key(SDLK_RIGHT);
+    repeat.key.repeat = 1;
+    push(repeat);
+    steps(1);
+    EXPECT_EQ(rider().lane(), lane);
+    push(key(SDLK_RIGHT));
+    steps(1);
+    EXPECT_EQ(rider().lane(), lane + 1);
+}
+
+TEST_F(WindowPlay, ClosingTheWindowQuitsAsTheQuitButtonDoes) {
+    steps(2);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(quit);
+    EXPECT_FALSE(runner->step());
+    EXPECT_TRUE(world.app_state().quit_requested());
+}
+
+TEST_F(WindowPlay, EveryShaderAlsoCompilesAsGlslEs300) {
+    // A GLES 3.0 context on the same display, and the sources with only their version line
+    // changed: what a browser's WebGL 2 would be given.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GLContext es = SDL_GL_CreateContext(surface->sdl());
+    ASSERT_TRUE(es) << SDL_GetError();
+    const struct {
+        GLenum kind;
+        const char* body;
+        const char* defines;
+    } shaders[] = {
+        {GL_VERTEX_SHADER, render::kSceneVertex, ""},
+        {GL_FRAGMENT_SHADER, render::kSceneFragment, ""},
+        {GL_VERTEX_SHADER, render::kSceneVertex, "#define PATTERNED\n"},
+        {GL_FRAGMENT_SHADER, render::kSceneFragment, "#define PATTERNED\n"},
+        {GL_VERTEX_SHADER, render::kUiVertex, ""},
+        {GL_FRAGMENT_SHADER, render::kUiFragment, ""},
+    };
+    for (const auto& sh : shaders) {
+        const std::string src = render::shader_source(render::GlslTarget::Es300, sh.body, sh.defines);
+        const char* text = src.c_str();
+        GLuint id = glCreateShader(sh.kind);
+        glShaderSource(id, 1, &text, nullptr);
+        glCompileShader(id);
+        GLint ok = 0;
+        glGetShaderiv(id, GL_COMPILE_STATUS, &ok);
+        char log[1024] = "";
+        glGetShaderInfoLog(id, sizeof log, nullptr, log);
+        EXPECT_TRUE(ok) << log << "\n" << src.substr(0, 80);
+        glDeleteShader(id);
+    }
+    SDL_GL_DeleteContext(es);
+}
+
+TEST(CanvasLayout, ScalesEvenlyAndKeepsWidgetsToTheirEdges) {
+    const struct {
+        const char* what;
+        float width, height;
+        platform::Rect rect;
+        render::ScreenRect expected;
+    } cases[] = {
+        {"the canvas's own size", 1920, 1080, {40, 40, 120, 120}, {40, 40, 120, 120}},
+        {"half size", 960, 540, {860, 20, 200, 70}, {430, 10, 100, 35}},
+        // 2560 x 1080: the height decides, 640 px to spare across.
+        {"wide: left stays left", 2560, 1080, {40, 40, 120, 120}, {40, 40, 120, 120}},
+        {"wide: the middle stays in the middle", 2560, 1080, {860, 20, 200, 70}, {1180, 20, 200, 70}},
+        {"wide: right stays right", 2560, 1080, {1700, 100, 200, 50}, {2340, 100, 200, 50}},
+        // 1080 x 1080: the width decides (scale 0.5625), 472.5 px to spare down.
+        {"square: bottom stays at the bottom", 1080, 1080, {40, 1000, 600, 40}, {22.5f, 1035, 337.5f, 22.5f}},
+        {"square: top stays at the top", 1080, 1080, {860, 20, 200, 70}, {483.75f, 11.25f, 112.5f, 39.375f}},
+        {"a backdrop covers the screen", 2560, 1600, {0, 0, 1920, 1080}, {0, 0, 2560, 1600}},
+    };
+    for (const auto& c : cases) {
+        const render::ScreenRect r = render::CanvasLayout(c.width, c.height).place(c.rect);
+        EXPECT_FLOAT_EQ(r.x, c.expected.x) << c.what;
+        EXPECT_FLOAT_EQ(r.y, c.expected.y) << c.what;
+        EXPECT_FLOAT_EQ(r.width, c.expected.width) << c.what;
+        EXPECT_FLOAT_EQ(r.height, c.expected.height) << c.what;
+    }
 }
 
 }  // namespace
