@@ -478,16 +478,18 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
         summary.before_frame();
     };
     std::optional<sound::SoundSystem> sound;
+    // The window's banner while the progress is not being saved.
+    const auto unsaved = [&prefs] {
+        const auto& status = prefs.persistence();
+        if (status.state == engine::SqlitePrefsStore::Persistence::saving) return std::string();
+        return "Progress is not being saved: " + status.message;
+    };
     if (surface && !shooting) {
         window::PlayOptions play;
         if (o.seconds) play.seconds = *o.seconds;
         play.pilot = pilot;
         play.sound = &sound.emplace(log);
-        play.warning = [&prefs] {
-            const auto& status = prefs.persistence();
-            if (status.state == engine::SqlitePrefsStore::Persistence::saving) return std::string();
-            return "Progress is not being saved: " + status.message;
-        };
+        play.warning = unsaved;
         // Only a player's own window hands web pages to the desktop; screenshots never do.
         world.app_state().use_system_opener(true);
         window::WindowRunner player(world, *surface, std::move(play));
@@ -499,7 +501,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     std::optional<window::Screenshots> shots;
     if (shooting) {
         const auto [w, h] = o.size.value_or(std::pair{1280, 720});
-        shots.emplace(world, *surface, o.fps, o.shots, w, h, err);
+        shots.emplace(world, *surface, o.fps, o.shots, w, h, err, unsaved);
         if (!shots->ready()) return 1;
     }
     headless::HeadlessRunner::AfterFrame after_frame;

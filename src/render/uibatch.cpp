@@ -210,16 +210,22 @@ void UiBatch::build(const DrawList& list, const CanvasLayout& layout, std::vecto
     // The banner and the overlay after the widgets are never clipped.
     runs.push_back({out.size(), 0, false, {}});
     const float s = std::max(layout.scale(), 0.5f);
+    const float band_height = 64 * s;
     if (!list.warning.empty()) {
-        const ScreenRect band{0, 0, layout.screen_width(), 56 * s};
+        // The headline, then the details in smaller print on a second line.
+        const auto split = list.warning.find(": ");
+        const std::string headline = list.warning.substr(0, split);
+        const std::string details = split == std::string::npos ? "" : list.warning.substr(split + 2);
+        const ScreenRect band{0, 0, layout.screen_width(), band_height};
         rounded(out, band, 0, {0.75f, 0.1f, 0.08f, 0.92f}, {0.55f, 0.05f, 0.04f, 0.92f});
-        text(out, list.warning, 30, band, kTextColor, s);
+        text(out, headline, 28, {0, 2 * s, band.width, 34 * s}, kTextColor, s);
+        if (!details.empty()) text(out, details, 20, {0, 34 * s, band.width, 28 * s}, kTextColor, s);
     }
     if (!list.overlay.empty()) {
         const float line = 30 * s;
         float width = 0;
         for (const auto& l : list.overlay) width = std::max(width, font_.measure(l, 24 * s));
-        const float top = list.warning.empty() ? 0 : 56 * s;
+        const float top = list.warning.empty() ? 0 : band_height;
         rounded(out,
                 {8 * s, top + 8 * s, width + 24 * s, line * static_cast<float>(list.overlay.size()) + 16 * s},
                 8 * s, {0, 0, 0, 0.6f}, {0, 0, 0, 0.6f});

@@ -10,7 +10,7 @@
 namespace window {
 
 Screenshots::Screenshots(engine::World& world, Surface& surface, int fps, std::vector<Shot> shots, int width,
-                         int height, std::ostream& err)
+                         int height, std::ostream& err, std::function<std::string()> warning)
     : world_(world),
       surface_(surface),
       fps_(fps),
@@ -19,6 +19,7 @@ Screenshots::Screenshots(engine::World& world, Surface& surface, int fps, std::v
       width_(width),
       height_(height),
       err_(err),
+      warning_(std::move(warning)),
       target_(width, height) {
     if (!target_.complete())
         err_ << "hoofshot: cannot draw a " << width << "x" << height << " picture offscreen\n";
@@ -32,6 +33,7 @@ void Screenshots::after_frame() {
         if (taken_[i] || static_cast<std::int64_t>(std::ceil(shots_[i].at * fps_ - 1e-6)) != frame) continue;
         taken_[i] = true;
         render::collect_scene(world_, surface_.renderer().meshes(), {}, list_);
+        if (warning_) list_.warning = warning_();
         add_overlay(sdk::overlay(world_.sdks()), list_);
         target_.bind();
         surface_.renderer().draw(list_, width_, height_);

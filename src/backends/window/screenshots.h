@@ -3,6 +3,7 @@
 // clocks drawn offscreen and saved as PNG files. Deterministic for a given seed and input.
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -25,8 +26,9 @@ struct Shot {
 
 class Screenshots {
 public:
+    // `warning` gives the banner the window would show, as in play.
     Screenshots(engine::World& world, Surface& surface, int fps, std::vector<Shot> shots, int width,
-                int height, std::ostream& err);
+                int height, std::ostream& err, std::function<std::string()> warning = {});
     // False when the pictures cannot be drawn at all (said on `err`).
     bool ready() const { return target_.complete(); }
     // After each frame of the run: saves the shots that fall on it.
@@ -42,6 +44,7 @@ private:
     std::vector<bool> taken_;
     int width_, height_;
     std::ostream& err_;
+    std::function<std::string()> warning_;
     render::OffscreenTarget target_;
     render::DrawList list_;
     int failed_ = 0;

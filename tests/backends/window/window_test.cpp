@@ -8,15 +8,14 @@
 #include <stb_image.h>
 #include <sys/wait.h>
 
-#include <stdexcept>
-#include <string_view>
-
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ads/googleadmobcontroller.h"
@@ -26,12 +25,11 @@
 #include "engine/facilities.h"
 #include "engine/memoryprefsstore.h"
 #include "engine/world.h"
+#include "platform/animation.h"
 #include "platform/ui.h"
 #include "render/canvas.h"
 #include "render/shaders.h"
 #include "run/horsecontroller.h"
-#include "platform/animation.h"
-#include "platform/ui.h"
 #include "support/gamerun.h"
 
 namespace {
@@ -155,6 +153,30 @@ TEST(WindowScreenshots, SameSeedAndInputGiveTheSamePicture) {
     EXPECT_TRUE(pictures[0].rgb == pictures[1].rgb);
 }
 
+TEST(WindowScreenshots, ProgressKeptInMemoryOnlyShowsABanner) {
+    TempDir dir;
+    const auto saved = dir.path() / "saved.png", unsaved = dir.path() / "unsaved.png";
+    auto args = [&](const std::filesystem::path& file, bool with_prefs) {
+        std::vector<std::string> a = {"--size", "640x360", "--screenshot", file.string(), "--at", "1"};
+        if (with_prefs) a.insert(a.end(), {"--prefs", (dir.path() / "prefs.sqlite3").string()});
+        return a;
+    };
+    ASSERT_EQ(launch(args(saved, true)).code, 0);
+    // The default place for the progress under a folder that cannot hold one: memory only.
+    ASSERT_EQ(launch(args(unsaved, false), "XDG_DATA_HOME=/proc/hoofshot-nowhere").code, 0);
+    auto red_across_the_top = [](const Picture& p) {
+        int n = 0;
+        for (int x = 0; x < p.width; ++x) {
+            const unsigned char* px =
+                &p.rgb[(2 * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)) * 3];
+            n += px[0] > 120 && px[1] < 60 && px[2] < 60;
+        }
+        return n;
+    };
+    EXPECT_EQ(red_across_the_top(load(saved)), 0);
+    EXPECT_EQ(red_across_the_top(load(unsaved)), 640);
+}
+
 TEST(WindowScreenshots, ArgumentErrors) {
     const struct {
         std::vector<std::string> args;
@@ -206,7 +228,9 @@ TEST(WindowDisplay, AnOpenGlOlderThanTheOneAskedForIsOneLineAndExitOne) {
                             "MESA_GL_VERSION_OVERRIDE=3.0");
     EXPECT_EQ(l.code, 1);
     const std::string first_line = l.err.substr(0, l.err.find('\n'));
-    EXPECT_EQ(first_line.rfind("hoofshot: OpenGL 3.3 core profile needed, the driver offers OpenGL 3.0 Mesa ", 0), 0u)
+    EXPECT_EQ(
+        first_line.rfind("hoofshot: OpenGL 3.3 core profile needed, the driver offers OpenGL 3.0 Mesa ", 0),
+        0u)
         << l.err;
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "x.png"));
 }
