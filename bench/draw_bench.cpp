@@ -93,6 +93,7 @@ void BM_PacedWindowedRun(benchmark::State& state) {
         return;
     }
     std::vector<double> frames;
+    double worst_at = 0, worst = 0;
     for (auto _ : state) {
         window::PlayOptions play;
         play.seconds = static_cast<double>(state.range(0));
@@ -101,12 +102,22 @@ void BM_PacedWindowedRun(benchmark::State& state) {
         window::WindowRunner runner(*ride.world, *ride.surface, play);
         runner.run();
         // The first frame has no frame before it to be timed from.
-        for (std::size_t i = 1; i < runner.timings().size(); ++i) frames.push_back(runner.timings()[i].frame);
+        double clock = 0;
+        for (std::size_t i = 1; i < runner.timings().size(); ++i) {
+            const double f = runner.timings()[i].frame;
+            clock += f;
+            frames.push_back(f);
+            if (f > worst) {
+                worst = f;
+                worst_at = clock;
+            }
+        }
     }
     std::sort(frames.begin(), frames.end());
     if (frames.empty()) return;
     state.counters["frames"] = static_cast<double>(frames.size());
     state.counters["worst_ms"] = frames.back() * 1000;
+    state.counters["worst_at_s"] = worst_at;
     state.counters["p99_ms"] = frames[frames.size() * 99 / 100] * 1000;
     state.counters["median_ms"] = frames[frames.size() / 2] * 1000;
     state.counters["over_33ms"] =

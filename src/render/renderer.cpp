@@ -198,6 +198,31 @@ Renderer::~Renderer() {
     glDeleteProgram(plain_.program);
 }
 
+void Renderer::warm_up() {
+    DrawList list;
+    list.view.has_camera = true;
+    for (std::size_t i = 0; i < meshes_.meshes().size(); ++i)
+        for (float pattern : {0.0f, 1.0f}) {
+            MeshDraw d;
+            d.mesh = static_cast<int>(i);
+            d.world = glm::translate(glm::mat4(1), {0, 0, 5});
+            d.color = {1, 1, 1, meshes_.meshes()[i].alpha};
+            d.accent = {0, 0, 0, pattern};
+            list.meshes.push_back(d);
+        }
+    UiItem text;
+    text.kind = UiItem::Kind::Text;
+    text.text = "Hoofshot";
+    UiItem coin;
+    coin.sprite = "coin";
+    UiItem panel;
+    panel.sprite = "panel";
+    list.ui = {panel, coin, text};
+    list.warning = "warm-up: once";
+    draw(list, 8, 8);
+    glFinish();
+}
+
 FrameStats Renderer::draw(const DrawList& list, int width, int height) {
     FrameStats stats;
     glViewport(0, 0, width, height);

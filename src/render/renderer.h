@@ -38,6 +38,10 @@ public:
 
     // Draws into the bound framebuffer, `width` x `height` pixels.
     FrameStats draw(const DrawList& list, int width, int height);
+    // Draws every mesh, both programs, the translucent pass and the UI once into a corner of the
+    // bound framebuffer and waits: a software driver builds its code for each way of drawing the
+    // first time it meets it, which would otherwise stall a frame in the middle of a run.
+    void warm_up();
 
 private:
     Renderer();

@@ -85,6 +85,8 @@ std::unique_ptr<Surface> Surface::open(const SurfaceOptions& options, OpenFailur
         failure = OpenFailure::Renderer;
         return nullptr;
     }
+    // Into the back buffer the first frame clears: the window's own pixel format.
+    s->renderer_->warm_up();
     return s;
 }
 
