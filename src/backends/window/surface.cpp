@@ -114,6 +114,10 @@ void Surface::toggle_fullscreen() {
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
+void Surface::make_current() {
+    SDL_GL_MakeCurrent(window_, context_);
+}
+
 void Surface::swap() {
     SDL_GL_SwapWindow(window_);
 }

@@ -38,6 +38,8 @@ public:
     // Pixels per screen point, for mouse positions.
     float pixel_ratio() const;
     void toggle_fullscreen();
+    // Makes the window's GL context current again (after another context was used).
+    void make_current();
     void swap();
 
 private:

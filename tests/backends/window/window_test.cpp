@@ -508,6 +508,7 @@ TEST_F(WindowPlay, EveryShaderAlsoCompilesAsGlslEs300) {
         glDeleteShader(id);
     }
     SDL_GL_DeleteContext(es);
+    surface->make_current();  // the renderer's context, for its clean-up
 }
 
 TEST(CanvasLayout, ScalesEvenlyAndKeepsWidgetsToTheirEdges) {
