@@ -54,9 +54,13 @@ void SceneObject::set_parent(SceneObject* parent) {
     if (parent_) {
         auto& sib = parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+        parent_->add_subtree_colliders(-subtree_colliders_);
     }
     parent_ = parent;
-    if (parent_) parent_->children_.push_back(this);
+    if (parent_) {
+        parent_->children_.push_back(this);
+        parent_->add_subtree_colliders(subtree_colliders_);
+    }
     set_position(p);
     set_rotation(r);
     refresh_hierarchy_active();
@@ -143,6 +147,10 @@ void SceneObject::set_position(Vec3 p) {
 
 void SceneObject::set_rotation(Quat r) {
     set_local_rotation(parent_ ? (parent_->rotation().inverse() * r).normalized() : r);
+}
+
+void SceneObject::add_subtree_colliders(int n) {
+    for (SceneObject* o = this; o; o = o->parent_) o->subtree_colliders_ += n;
 }
 
 void SceneObject::transform_changed() {

@@ -112,7 +112,10 @@ void World::bring_to_life(SceneObject& o) {
 }
 
 void World::component_attached(SceneObject& o, platform::Component& c) {
-    if (dynamic_cast<platform::Collider*>(&c)) ++o.collider_count_;
+    if (dynamic_cast<platform::Collider*>(&c)) {
+        ++o.collider_count_;
+        o.add_subtree_colliders(1);
+    }
     if (auto* a = dynamic_cast<platform::Animator*>(&c)) animators_.push_back(a);
     ui_layout_.attach(c);
     // Added to an object that is already alive: it starts at once.
@@ -167,6 +170,7 @@ void World::set_behaviour_live(Behaviour& b, bool live) {
 }
 
 void World::transform_changed(SceneObject& o) {
+    if (o.subtree_colliders_ == 0) return;
     if (o.collider_count_ > 0)
         for (auto& c : o.components_)
             if (auto* col = dynamic_cast<platform::Collider*>(c.get())) physics_.moved(*col);
@@ -209,6 +213,7 @@ void World::destroy_now(SceneObject& o) {
     if (o.parent_) {
         auto& sib = o.parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), &o), sib.end());
+        o.parent_->add_subtree_colliders(-o.subtree_colliders_);
         o.parent_ = nullptr;
     }
     if (!o.tag_.empty()) std::erase(tagged_[o.tag_], &o);

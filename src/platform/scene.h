@@ -183,7 +183,10 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     std::string name_;
     std::string tag_;
-    int collider_count_ = 0;  // own colliders: moving the object tells the physics world
+    int collider_count_ = 0;            // own colliders: moving the object tells the physics world
+    int subtree_colliders_ = 0;         // its own and its descendants': a move of a subtree without any
+                                        // tells nobody
+    void add_subtree_colliders(int n);  // to this object and its ancestors
 };
 
 // The scene facility: what scripts and scene content ask of the current scene.

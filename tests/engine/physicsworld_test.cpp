@@ -324,6 +324,25 @@ TEST(PhysicsContacts, StaticCollidersFollowTheirParentFarAwayAndBack) {
     EXPECT_EQ(rig.step_names(), expected) << "back again is a new contact";
 }
 
+TEST(PhysicsContacts, ABoxFollowsTheParentItWasMovedToAndNotTheOneItLeft) {
+    Rig rig;
+    SceneObject& first = rig.world.create("first");
+    SceneObject& second = rig.world.create("second");
+    second.set_position({0, 0, 500});
+    SceneObject& gem = rig.trigger("gem", {0, 0, 0}, {1, 1, 1}, &first);
+    rig.body("rider", {0, 0, 800}, {4, 4, 4});
+    rig.frames();
+    gem.set_parent(&second);  // keeps its place, 500 behind its new parent
+    first.set_position({0, 0, 800});
+    EXPECT_EQ(rig.step_names(), std::vector<std::string>{}) << "moved with the parent it left";
+    second.set_position({0, 0, 1300});
+    EXPECT_EQ(rig.step_names(), std::vector<std::string>{"rider>gem"});
+    rig.world.destroy(gem);
+    rig.frames();
+    second.set_position({0, 0, 0});  // nothing left under it to tell the physics world about
+    EXPECT_EQ(rig.step_names(), std::vector<std::string>{});
+}
+
 TEST(PhysicsContacts, OrderIsByTheMoversJoinOrderThenTheOthersAndAPairOfMoversIsReportedOnce) {
     auto run = [] {
         Rig rig;
