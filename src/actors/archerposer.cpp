@@ -42,13 +42,14 @@ void archerposer::on_after_frame() {
     const float t = man->state_time();
     float bob = 0, rock = 0, lean = 0, drop = 0, fall = 0, aside = 0;
     if (horse && horse->current_state_name() == "gallop") {
-        const float phase = std::fmod(horse->state_time() / 0.6f, 1.0f);
+        const float phase = std::fmod(horse->state_time() / horse->state_length(), 1.0f);
         bob = gait::bob(phase);
         rock = gait::rock(phase);
     }
     if (state == "leanLeft") lean = 18;
     if (state == "leanRight") lean = -18;
-    if (state == "jump") rock += 22 * std::sin(std::numbers::pi_v<float> * std::clamp(t / 0.5f, 0.0f, 1.0f));
+    if (state == "jump")
+        rock += 22 * std::sin(std::numbers::pi_v<float> * std::clamp(t / man->state_length(), 0.0f, 1.0f));
     if (state == "fall") {
         // Thrown back off the horse, down to the street.
         const float u = gait::ease(t / 0.6f);

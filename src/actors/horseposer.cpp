@@ -56,7 +56,7 @@ void horseposer::on_after_frame() {
     if (down)
         pose_ragdoll(horse->state_time());
     else
-        pose_live(state, horse->state_time(), state == "gallop" ? 0.6f : 0.5f);
+        pose_live(state, horse->state_time(), horse->state_length());
 }
 
 void horseposer::pose_live(const std::string& state, float t, float length) {

@@ -81,6 +81,10 @@ const std::string& Animator::current_state_name() const {
     return has_machine() ? graph_->states[state_].name : no_state;
 }
 
+float Animator::state_length() const {
+    return has_machine() ? graph_->states[state_].length : 0;
+}
+
 void Animator::on_event(std::string name, std::function<void()> handler) {
     if (handler) handlers_.emplace(std::move(name), std::move(handler));
 }

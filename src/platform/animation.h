@@ -71,6 +71,8 @@ public:
     // Name of the state playing now ("" without a graph).
     const std::string& current_state_name() const;
     float state_time() const { return state_time_; }
+    // Seconds of the playing state's clip (0 without a graph).
+    float state_length() const;
 
     // Calls handler whenever a clip event of that name fires. An event at t fires once each time
     // the clip time passes t, t = 0 included right after entering a state and after each loop;
