@@ -437,7 +437,7 @@ TEST(MusicSwitches, SoundOffSilencesTheMusicThatStillPlays) {
     const auto prefs = dir.path() / "prefs.sqlite3";
     saved(prefs, {}, {{"sound", "off"}, {"music", "on"}});
     auto r = menu(prefs,
-                  "0.1 dump\n0.5 click settingsbutton\n1 click soundswitch\n1 dump\n"
+                  "0.1 dump\n0.5 click Open_PopUpPanel SettingsPanel\n1 click soundswitch\n1 dump\n"
                   "1.1 click musicswitch\n1.1 dump\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const auto& start = r.at(0.1);
