@@ -94,6 +94,7 @@ Rect intersect(const Rect& a, const Rect& b) {
 }
 
 constexpr float kDragThreshold = 10;  // canvas units
+constexpr Rect kCanvasRect{0, 0, 1920, 1080};
 
 }  // namespace
 
@@ -190,25 +191,49 @@ void UiLayout::layout() {
             x += r->size.x + row->spacing;
         }
     }
+    // Each rectangle is placed once, from its parent's placing: a screen of nested rectangles
+    // costs one step per rectangle, not one walk to the canvas each.
+    placed_.clear();
     for (auto* r : rects_) {
         const SceneObject& o = r->object();
         if (!o.active_in_hierarchy()) continue;
-        const Rect rect = r->canvas_rect();
-        bool clipped = false;
-        Rect clip{};
-        for (const SceneObject* p = o.parent(); p; p = p->parent())
-            if (p->get<ScrollRect>())
-                if (auto* view = p->get<RectTransform>()) {
-                    clip = clipped ? intersect(clip, view->canvas_rect()) : view->canvas_rect();
-                    clipped = true;
-                }
+        const Placed& me = place(*r);
+        const RectTransform* p = r->parent_rect();
+        const Placed* parent = p ? &place(*p) : nullptr;
         for (const auto& c : o.components())
             if (auto* w = dynamic_cast<platform::Widget*>(c.get())) {
-                w->rect = rect;
-                w->clipped = clipped;
-                w->clip = clip;
+                w->rect = me.rect;
+                w->clipped = parent && parent->clips;
+                w->clip = parent ? parent->clip : Rect{};
             }
     }
+}
+
+const UiLayout::Placed& UiLayout::place(const RectTransform& r) {
+    if (auto it = placed_.find(&r); it != placed_.end()) return it->second;
+    Placed parent;
+    if (const RectTransform* p = r.parent_rect()) {
+        parent = place(*p);
+    } else {
+        parent.scale = platform::root_scale(r.object());
+        parent.rect = kCanvasRect;
+        parent.size = {kCanvasRect.width / parent.scale, kCanvasRect.height / parent.scale};
+    }
+    // The same sums as RectTransform::canvas_rect, with the parent's already done.
+    Placed me;
+    me.scale = parent.scale;
+    me.size = {r.size.x + r.fill.x * parent.size.x, r.size.y + r.fill.y * parent.size.y};
+    const float s = me.scale;
+    const float x = parent.rect.x + r.anchor.x * parent.rect.width + r.position.x * s;
+    const float y = parent.rect.y + r.anchor.y * parent.rect.height + r.position.y * s;
+    me.rect = {x - r.pivot.x * me.size.x * s, y - r.pivot.y * me.size.y * s, me.size.x * s, me.size.y * s};
+    me.clips = parent.clips;
+    me.clip = parent.clip;
+    if (r.object().get<ScrollRect>()) {
+        me.clip = me.clips ? intersect(me.clip, me.rect) : me.rect;
+        me.clips = true;
+    }
+    return placed_.emplace(&r, me).first->second;
 }
 
 }  // namespace engine

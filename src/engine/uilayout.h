@@ -3,6 +3,7 @@
 // HorizontalLayout and ScrollRect that joins the world, lets touches drag scroll views in the
 // input phase, and lays out the widgets' canvas rectangles once a frame.
 
+#include <unordered_map>
 #include <vector>
 
 #include "platform/input.h"
@@ -22,12 +23,22 @@ public:
     void layout();
 
 private:
+    // A rectangle's place this frame, and the clip its children get.
+    struct Placed {
+        platform::Rect rect;
+        float scale = 1;
+        platform::Vec2 size;  // in its own units
+        bool clips = false;
+        platform::Rect clip;
+    };
+    const Placed& place(const platform::RectTransform& r);
     static void let_go(platform::ScrollRect& s);
     bool covered(const platform::ScrollRect& s, platform::Vec2 p) const;
 
     std::vector<platform::RectTransform*> rects_;
     std::vector<platform::HorizontalLayout*> rows_;
     std::vector<platform::ScrollRect*> scrolls_;
+    std::unordered_map<const platform::RectTransform*, Placed> placed_;  // this frame's
 };
 
 }  // namespace engine
