@@ -21,6 +21,7 @@
 #include "backends/window/surface.h"
 #include "backends/window/windowrunner.h"
 #include "engine/facilities.h"
+#include "engine/memoryprefsstore.h"
 #include "engine/sqliteprefsstore.h"
 #include "engine/world.h"
 #include "platform/app.h"
@@ -255,6 +256,19 @@ void write_game_sections(engine::JsonWriter& j, engine::World& world, const engi
     write_promo_section(j, world);
 }
 
+// A copy started from the desktop may have no terminal to read: it says why it will not play in
+// its own window, for a few seconds or until the player closes it.
+void tell_in_window(window::Surface& surface, engine::LogSink& log, const std::string& message) {
+    engine::MemoryPrefsStore nothing;
+    engine::World world({}, nothing, log);
+    world.register_scene("Refused", [](platform::Runtime&) {});
+    world.load_now("Refused");
+    window::PlayOptions play;
+    play.seconds = 8;
+    play.warning = [&message] { return message; };
+    window::WindowRunner(world, surface, std::move(play)).run();
+}
+
 }  // namespace
 
 void register_scenes(engine::World& world, const scenes::TownSettings& town,
@@ -454,7 +468,10 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
         prefs_path, &log,
         o.reset ? engine::SqlitePrefsStore::Start::afresh : engine::SqlitePrefsStore::Start::resume);
     // The store has said which copy holds it; two copies must never both play on it.
-    if (prefs.persistence().state == engine::SqlitePrefsStore::Persistence::in_use) return 2;
+    if (prefs.persistence().state == engine::SqlitePrefsStore::Persistence::in_use) {
+        if (surface && !shooting) tell_in_window(*surface, log, prefs.persistence().message);
+        return 2;
+    }
     engine::WorldConfig config;
     config.seed = o.seed;
     config.sdks.consent_file = prefs_path.parent_path() / "consent";

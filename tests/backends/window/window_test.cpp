@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -24,6 +25,7 @@
 #include "backends/window/windowrunner.h"
 #include "engine/facilities.h"
 #include "engine/memoryprefsstore.h"
+#include "engine/sqliteprefsstore.h"
 #include "engine/world.h"
 #include "platform/animation.h"
 #include "platform/ui.h"
@@ -536,6 +538,19 @@ TEST(CanvasLayout, ScalesEvenlyAndKeepsWidgetsToTheirEdges) {
         EXPECT_FLOAT_EQ(r.width, c.expected.width) << c.what;
         EXPECT_FLOAT_EQ(r.height, c.expected.height) << c.what;
     }
+}
+
+TEST(WindowDisplay, ASecondCopyOnTheSameProgressSaysWhyInItsWindowAndExitsTwo) {
+    TempDir dir;
+    const auto prefs = dir.path() / "prefs.sqlite3";
+    engine::LogSink quiet(nullptr);
+    engine::SqlitePrefsStore first(prefs, &quiet);
+    const auto started = std::chrono::steady_clock::now();
+    const Launch second = launch({"--prefs", prefs.string()});
+    const double shown = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(second.code, 2);
+    EXPECT_NE(second.err.find("in use by another copy of the game"), std::string::npos) << second.err;
+    EXPECT_GT(shown, 7) << "the window told the player for a while before closing";
 }
 
 }  // namespace
