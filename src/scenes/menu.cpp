@@ -197,8 +197,8 @@ void build_menu(platform::Runtime& rt, const MenuSettings& settings) {
     SceneObject& mainpanel = child(canvas, "MainMenuPanel");
     text(mainpanel, "title", {80, 50, 900, 160}, "HOOFSHOT", 150);
     text(mainpanel, "tagline", {80, 210, 900, 60}, "Ride the street. Dodge. Shoot.", 44);
-    text(mainpanel, "besttext", {80, 870, 760, 70},
-         "BEST DISTANCE  " + std::to_string(prefs.get_int(keys::heighestscore)), 44);
+    text(mainpanel, "besttext", {80, 262, 560, 56},
+         "BEST DISTANCE  " + std::to_string(prefs.get_int(keys::heighestscore)), 40);
     SceneObject& column = child(mainpanel, "MenuBtnPanel");
     image(column, "menubuttonsbacking", {1290, 140, 580, 830}, "panel");
     Button& play = menu_button(column, "playbutton", {1330, 165, 500, 130}, "PLAY", 80);
