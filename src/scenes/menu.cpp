@@ -533,8 +533,8 @@ void build_menu(platform::Runtime& rt, const MenuSettings& settings) {
     upgradeback.on_click<&powerups::clickonbackfromshoping>(ups);
     upgradeok->on_click<&powerups::clickonwxitfromcoinsend>(ups);
 
-    // The maker's other apps, under the horse; the full-screen card once per launch.
-    add_promo_carousel(rt, mainpanel, {140, 712, 680, 200});
+    // The maker's other apps, beside the horse; the full-screen card once per launch.
+    add_promo_carousel(rt, mainpanel, {60, 330, 360, 230}, true);
     add_cross_promo_card(rt);
     s.create("PlayGamesServices").add<PlayGamesServices>();
 

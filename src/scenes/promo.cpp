@@ -1,5 +1,6 @@
 #include "scenes/promo.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/runtime.h"
@@ -140,17 +141,22 @@ ScrolRectSnapLoop& carousel_script(SceneObject& parent, const char* name, const 
 
 }  // namespace
 
-ScrolRectSnapLoop& add_promo_carousel(platform::Runtime& /*runtime*/, SceneObject& parent,
-                                      platform::Rect at) {
+ScrolRectSnapLoop& add_promo_carousel(platform::Runtime& /*runtime*/, SceneObject& parent, platform::Rect at,
+                                      bool arrows_below) {
+    // Cards no wider than the view; four of them still loop within the embedded 900 units.
+    const float card = std::min(kEmbeddedCardWidth, at.width - 20);
     Carousel c = carousel_parts(parent, "promo", {{}, {}, {at.x, at.y}, {at.width, at.height}},
-                                {kEmbeddedCardWidth, at.height - 40});
-    c.dots = &place(child(parent, "promodots"),
-                    {{}, kCentre, {at.x + at.width / 2, at.y + at.height + 30}, {400, 30}});
+                                {card, at.height - 40});
+    const float below = at.y + at.height + 30;
+    c.dots = &place(child(parent, "promodots"), {{}, kCentre, {at.x + at.width / 2, below}, {400, 30}});
     c.dots->object().add<platform::HorizontalLayout>().spacing = 14;
-    auto& prev =
-        arrow(parent, "promoprev", {{}, {1, 0.5f}, {at.x - 20, at.y + at.height / 2}, {90, 130}}, "<");
-    auto& next = arrow(parent, "promonext",
-                       {{}, {0, 0.5f}, {at.x + at.width + 20, at.y + at.height / 2}, {90, 130}}, ">");
+    const Place prev_at = arrows_below ? Place{{}, {0, 0.5f}, {at.x, below}, {80, 64}}
+                                       : Place{{}, {1, 0.5f}, {at.x - 20, at.y + at.height / 2}, {90, 130}};
+    const Place next_at = arrows_below
+                              ? Place{{}, {1, 0.5f}, {at.x + at.width, below}, {80, 64}}
+                              : Place{{}, {0, 0.5f}, {at.x + at.width + 20, at.y + at.height / 2}, {90, 130}};
+    auto& prev = arrow(parent, "promoprev", prev_at, "<");
+    auto& next = arrow(parent, "promonext", next_at, ">");
     // Made last, so the strip is alive when the carousel first fills it.
     // A low strip takes cards with the picture beside the name.
     auto& loop = carousel_script(parent, "promocarousel", c, at.height < 300);
