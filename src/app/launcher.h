@@ -4,18 +4,9 @@
 
 #include <iosfwd>
 
-#include "scenes/menu.h"
-#include "scenes/town.h"
-
-namespace engine {
-class World;
-}
+#include "app/game.h"
 
 namespace app {
-
-// "Town" built from `town`, "Paddock", and "Menu" from `menu`.
-void register_scenes(engine::World& world, const scenes::TownSettings& town,
-                     const scenes::MenuSettings& menu = {});
 
 // `town` and `menu` are how the scenes are built: the shipped ones unless a test changes them.
 int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,

@@ -106,6 +106,10 @@ void AppState::open_url(std::string_view url) {
 }
 
 void AppState::hand_to_opener(const std::string& url) {
+#ifdef __EMSCRIPTEN__
+    // A page has no desktop opener: the browser backend opens what the game asks in a new tab.
+    opened_.push_back(url);
+#else
     // The address is one argument of xdg-open's own process: no shell ever reads it.
     std::string arg = url;
     char program[] = "xdg-open";
@@ -122,6 +126,7 @@ void AppState::hand_to_opener(const std::string& url) {
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
     }).detach();
+#endif
 }
 
 namespace {

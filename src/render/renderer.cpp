@@ -1,7 +1,13 @@
 #include "render/renderer.h"
 
-#include <epoxy/gl.h>
 #include <stb_image_write.h>
+
+// The browser's WebGL 2 is GLES 3.0; the desktop's OpenGL 3.3 comes through libepoxy.
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#else
+#include <epoxy/gl.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -20,6 +26,12 @@ namespace render {
 
 namespace {
 
+#ifdef __EMSCRIPTEN__
+constexpr GlslTarget kGlsl = GlslTarget::Es300;
+#else
+constexpr GlslTarget kGlsl = GlslTarget::Desktop330;
+#endif
+
 constexpr int kInstanceFloats = 24;  // world matrix, colour, accent
 constexpr float kNearPlane = 0.3f;
 // The fog thickens from this fraction of the far plane to the next: past it all is sky.
@@ -33,7 +45,7 @@ constexpr glm::vec3 kGround{0.3f, 0.26f, 0.22f};
 constexpr glm::vec3 kFog{0.74f, 0.83f, 0.93f};
 
 unsigned compile(GLenum kind, const char* body, const char* defines, std::string& why) {
-    const std::string src = shader_source(GlslTarget::Desktop330, body, defines);
+    const std::string src = shader_source(kGlsl, body, defines);
     const char* text = src.c_str();
     GLuint s = glCreateShader(kind);
     glShaderSource(s, 1, &text, nullptr);

@@ -40,9 +40,15 @@ void Dispatch::end_frame() {
     join_worker();
     auto due = take_due(Thread::Worker);
     if (due.empty()) return;
+#ifdef __EMSCRIPTEN__
+    // A page has one thread: the worker's work runs where its thread would start, which no frame
+    // overlaps either way.
+    for (auto& item : due) item.work();
+#else
     worker_ = std::thread([due = std::move(due)]() mutable {
         for (auto& item : due) item.work();
     });
+#endif
 }
 
 void Dispatch::shutdown() {

@@ -53,10 +53,11 @@ public:
     const Failure& failure() const { return failure_; }
     // One JSON object describing the world now.
     std::string dump();
+    // Carries out a command now, whatever its time; false when it could not be (failure() says
+    // why). The browser's page sends its commands this way.
+    bool apply(const Command& c);
 
 private:
-    // False when the command could not be carried out (failure_ says why).
-    bool apply(const Command& c);
     bool click(const Command& c);
     void narrate(double clock);
 

@@ -16,22 +16,8 @@ namespace window {
 
 namespace {
 
-using platform::SceneObject;
 using platform::SwipeDirection;
 using platform::TouchPhase;
-
-void find_widget(SceneObject& o, const render::CanvasLayout& layout, float x, float y,
-                 platform::Widget*& found) {
-    if (!o.active_in_hierarchy()) return;
-    for (const auto& c : o.components()) {
-        auto* w = dynamic_cast<platform::Widget*>(c.get());
-        if (!w || !(dynamic_cast<platform::Button*>(w) || dynamic_cast<platform::Slider*>(w))) continue;
-        // A scroll view's widget is pressable only where it shows.
-        if (w->clipped && !layout.place(w->clip).contains(x, y)) continue;
-        if (layout.place(platform::clickable_area(*w)).contains(x, y)) found = w;
-    }
-    for (auto* child : o.children()) find_widget(*child, layout, x, y, found);
-}
 
 bool interactable(const platform::Widget* w) {
     if (auto* s = dynamic_cast<const platform::Slider*>(w)) return s->interactable;
@@ -64,25 +50,6 @@ int touch_id(SDL_FingerID finger) {
 }
 
 }  // namespace
-
-platform::Widget* widget_at(engine::World& world, const render::CanvasLayout& layout, float x, float y) {
-    platform::Widget* found = nullptr;
-    for (auto* o : world.objects())
-        if (!o->parent()) find_widget(*o, layout, x, y, found);
-    return found;
-}
-
-bool press_pause(engine::World& world) {
-    for (auto* o : world.objects()) {
-        if (!o->active_in_hierarchy()) continue;
-        auto* b = o->get<platform::Button>();
-        if (b && b->interactable && b->bound_to("clickonpause")) {
-            b->click();
-            return true;
-        }
-    }
-    return false;
-}
 
 Controls::Controls(engine::World& world, Surface& surface) : world_(world), surface_(surface) {
     int w = 0, h = 0;

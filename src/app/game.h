@@ -1,0 +1,27 @@
+#pragma once
+// What every way of running the game shares, the desktop's command line and the browser's page
+// alike: the scenes it can load and the game's own sections of a dump.
+
+#include <vector>
+
+#include "engine/json.h"
+#include "engine/sqliteprefsstore.h"
+#include "scenes/menu.h"
+#include "scenes/town.h"
+
+namespace engine {
+class World;
+}
+
+namespace app {
+
+// "Town" built from `town`, "Paddock", "Promo", and "Menu" from `menu`.
+void register_scenes(engine::World& world, const scenes::TownSettings& town,
+                     const scenes::MenuSettings& menu = {});
+
+// The saved progress, the run-wide values, the rider, the services, the paddock, the horses'
+// looks and the promotions, as the dumps show them.
+void write_game_sections(engine::JsonWriter& j, engine::World& world,
+                         const std::vector<engine::SqlitePrefsStore::Entry>& prefs);
+
+}  // namespace app

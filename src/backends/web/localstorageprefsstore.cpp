@@ -1,0 +1,123 @@
+#include "backends/web/localstorageprefsstore.h"
+
+#include <emscripten.h>
+
+#include <cstdlib>
+
+#include "platform/numbers.h"
+
+namespace web {
+
+namespace {
+
+using Entry = engine::SqlitePrefsStore::Entry;
+
+// Every saved entry as "key\nvalue\n" pairs ("" outside a browser); the caller frees it.
+EM_JS(char*, saved_entries, (), {
+    var out = "";
+    try {
+        if (typeof localStorage == "undefined") return 0;
+        for (var i = 0; i < localStorage.length; ++i) {
+            var k = localStorage.key(i);
+            if (k.startsWith("hoofshot/") && k.indexOf("\n") < 0) {
+                var v = localStorage.getItem(k);
+                if (v.indexOf("\n") < 0) out += k.substring(9) + "\n" + v + "\n";
+            }
+        }
+    } catch (e) {
+        return 0;
+    }
+    return stringToNewUTF8(out);
+});
+
+// True once the browser has kept the value.
+EM_JS(int, save_entry, (const char* key, const char* value), {
+    try {
+        if (typeof localStorage == "undefined") return 0;
+        localStorage.setItem("hoofshot/" + UTF8ToString(key), UTF8ToString(value));
+        return 1;
+    } catch (e) {
+        return 0;
+    }
+});
+
+EM_JS(void, tell_page_not_saving, (), {
+    if (typeof Module != "undefined" && Module.onStorageRefused) Module.onStorageRefused();
+});
+
+}  // namespace
+
+LocalStoragePrefsStore::LocalStoragePrefsStore(platform::Log& log, bool read_only)
+    : log_(log), read_only_(read_only) {
+    char* all = saved_entries();
+    if (!all) {
+        saving_ = false;
+        return;
+    }
+    const std::string text = all;
+    std::free(all);
+    for (std::size_t at = 0; at < text.size();) {
+        const auto key_end = text.find('\n', at);
+        const auto value_end = key_end == std::string::npos ? key_end : text.find('\n', key_end + 1);
+        if (value_end == std::string::npos) break;
+        std::string key = text.substr(at, key_end - at);
+        if (auto e = decode(key, text.substr(key_end + 1, value_end - key_end - 1)))
+            entries_.emplace(std::move(key), std::move(*e));
+        else
+            log_.error("saved progress: skipped the malformed entry \"" + key + "\"");
+        at = value_end + 1;
+    }
+}
+
+std::string LocalStoragePrefsStore::encode(const Entry& e) {
+    return e.is_int ? "i:" + std::to_string(e.int_value) : "s:" + e.text_value;
+}
+
+std::optional<Entry> LocalStoragePrefsStore::decode(std::string key, const std::string& stored) {
+    if (stored.starts_with("s:")) return Entry{std::move(key), false, 0, stored.substr(2)};
+    std::int32_t v = 0;
+    if (stored.starts_with("i:") && platform::parse_number(std::string_view(stored).substr(2), v))
+        return Entry{std::move(key), true, v, ""};
+    return std::nullopt;
+}
+
+void LocalStoragePrefsStore::write(const Entry& e) {
+    entries_[e.key] = e;
+    if (read_only_ || !saving_) return;
+    if (save_entry(e.key.c_str(), encode(e).c_str())) return;
+    saving_ = false;
+    log_.error(
+        "saved progress: the browser refused to store it (full, or private browsing); "
+        "progress from here lasts this page only");
+    tell_page_not_saving();
+}
+
+std::int32_t LocalStoragePrefsStore::get_int(std::string_view key, std::int32_t fallback) const {
+    auto it = entries_.find(key);
+    return it != entries_.end() && it->second.is_int ? it->second.int_value : fallback;
+}
+
+void LocalStoragePrefsStore::set_int(std::string_view key, std::int32_t value) {
+    write({std::string(key), true, value, ""});
+}
+
+std::string LocalStoragePrefsStore::get_string(std::string_view key, std::string_view fallback) const {
+    auto it = entries_.find(key);
+    return it != entries_.end() && !it->second.is_int ? it->second.text_value : std::string(fallback);
+}
+
+void LocalStoragePrefsStore::set_string(std::string_view key, std::string_view value) {
+    write({std::string(key), false, 0, std::string(value)});
+}
+
+bool LocalStoragePrefsStore::has_key(std::string_view key) const {
+    return entries_.count(key) > 0;
+}
+
+std::vector<Entry> LocalStoragePrefsStore::entries() const {
+    std::vector<Entry> out;
+    for (const auto& [k, e] : entries_) out.push_back(e);
+    return out;
+}
+
+}  // namespace web

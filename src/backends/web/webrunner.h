@@ -1,0 +1,50 @@
+#pragma once
+// Runs a world in a browser page: the page's canvas with a WebGL 2 context, the renderer on it,
+// and the browser's animation frames driving the game's frame. Frames come at most at the game's
+// target rate (60 unless the game sets another) whatever the display's refresh rate: a 120 Hz
+// phone skips every other animation frame. Each frame is given the time since the last one,
+// capped at 0.1 s, unless a fixed step is asked for. Addresses the game opens go to a new tab;
+// quitting leaves the page's closing screen in place of the canvas.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace engine {
+class World;
+}
+namespace sound {
+class SoundSystem;
+}
+
+namespace web {
+
+struct PlayOptions {
+    double fixed_step = 0;  // seconds each frame is given; 0: the time the last frame really took
+    double seconds = 1e18;  // the world stops (and stays on screen) at this much clock
+    // Plays instead of a person: called before every frame with the clock.
+    std::function<void(double clock)> pilot;
+    sound::SoundSystem* sound = nullptr;
+    // A banner the player should see all the time.
+    std::string warning;
+};
+
+class WebRunner {
+public:
+    static constexpr double kMaxFrameTime = 0.1;
+
+    // Opens the WebGL 2 context on the page's "#canvas"; nullptr with a one-line `why`.
+    static std::unique_ptr<WebRunner> open(engine::World& world, PlayOptions options, std::string& why);
+    ~WebRunner();
+    // Hands the frames to the browser; returns at once, the frames come as the page lives.
+    void start();
+    std::int64_t frames() const;
+
+    struct Impl;  // the page's event handlers reach it
+
+private:
+    explicit WebRunner(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace web
