@@ -27,7 +27,10 @@ EM_JS(char*, saved_entries, (), {
     } catch (e) {
         return 0;
     }
-    return stringToNewUTF8(out);
+    var size = lengthBytesUTF8(out) + 1;
+    var copy = _malloc(size);
+    stringToUTF8(out, copy, size);
+    return copy;
 });
 
 // True once the browser has kept the value.
