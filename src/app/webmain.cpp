@@ -126,6 +126,12 @@ EMSCRIPTEN_KEEPALIVE char* hoofshot_dump() {
     return strdup(g_session->commands->dump().c_str());
 }
 
+// Seconds of the unscaled clock: how far the game has come, without taking the events a dump
+// hands over (log lines, advert loads, opened addresses).
+EMSCRIPTEN_KEEPALIVE double hoofshot_clock() {
+    return g_session ? g_session->world.clock().unscaled_time() : 0;
+}
+
 // Carries out one scenario command now ("swipe left", "click Play"); "" when it was carried
 // out, else what is wrong. The caller frees the answer.
 EMSCRIPTEN_KEEPALIVE char* hoofshot_command(const char* line) {

@@ -52,6 +52,11 @@ export async function dump(page) {
   return JSON.parse(await page.evaluate(() => Module.hoofshot.dump()));
 }
 
+// Waits until the game's clock has reached `seconds`, without taking a dump's events on the way.
+export async function clock_reaches(page, seconds, timeout = 120000) {
+  await page.waitForFunction((s) => Module.hoofshot.clock() >= s - 1e-9, seconds, { timeout, polling: 100 });
+}
+
 // Waits until `test(dump)` holds, reading the dump every 100 ms.
 export async function until(page, test, timeout = 20000) {
   const start = Date.now();

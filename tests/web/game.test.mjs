@@ -1,0 +1,77 @@
+// The game in Debian's Chromium, headless, WebGL 2 through SwiftShader: what a player on a phone
+// or a desktop browser meets, read through the same dumps the headless tests read.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { serve, launch, open, dump, until, clock_reaches, headless } from "./support.mjs";
+
+let server, browser;
+before(async () => {
+  server = await serve();
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+const lane = (d) => d.rider.lane;
+
+test("the page draws a first frame that is not blank, then the countdown", async () => {
+  const { page, problems } = await open(browser, server.url, "?scene=Town&fixed=1&seed=3");
+  const shot = await page.locator("#canvas").screenshot();
+  // A blank canvas compresses to almost nothing; the street, houses and sky do not.
+  assert.ok(shot.length > 20000, `the first frame is ${shot.length} bytes of PNG`);
+  const d = await until(page, (d) => d.labels.CountDownText !== undefined);
+  assert.match(d.labels.CountDownText, /^[123]$/);
+  console.log(`first frame ${Math.round(await page.evaluate(() => window.hoofshotFirstFrame))} ms after navigation`);
+  assert.deepEqual(problems, []);
+  await page.context().close();
+});
+
+test("a touch swipe changes lane the moment it is long enough, and so do the keys", async () => {
+  const { page } = await open(browser, server.url, "?scene=Town&fixed=1&seed=3");
+  await until(page, (d) => d.run.speed > 1);  // the countdown is over and the rider runs
+  const start = lane(await dump(page));
+  // Playwright's touchscreen only taps: the protocol's touch events make a drag, never released.
+  const cdp = await page.context().newCDPSession(page);
+  const touch = (type, x) =>
+    cdp.send("Input.dispatchTouchEvent", { type, touchPoints: type === "touchEnd" ? [] : [{ x, y: 400, id: 1 }] });
+  await touch("touchStart", 700);
+  for (const x of [650, 560, 470, 380]) await touch("touchMove", x);
+  await until(page, (d) => lane(d) === start - 1, 5000);
+  await touch("touchEnd");
+
+  await page.keyboard.press("ArrowRight");
+  await until(page, (d) => lane(d) === start, 5000);
+  await page.keyboard.press("ArrowRight");
+  await until(page, (d) => lane(d) === start + 1, 5000);
+  await page.context().close();
+});
+
+test("a ride to the final panel dumps what the same build dumps headless under node, and its coins stay", async () => {
+  const seconds = 16;
+  const ride = ["--scene", "Town", "--autopilot", "--seed", "3", "--give-up-at", "3", "--seconds", String(seconds)];
+  const { page, context } = await open(browser, server.url, `?scene=Town&fixed=1&autopilot=1&seed=3&giveup=3&seconds=${seconds}`);
+  const t0 = Date.now(), clock0 = await page.evaluate(() => Module.hoofshot.clock());
+  await clock_reaches(page, seconds);
+  // The fixed step is 1/60 s: clock and frames go together.
+  console.log(`the autopilot's ride at 1280x720: ${((seconds - clock0) * 60 / ((Date.now() - t0) / 1000)).toFixed(1)} frames a second`);
+  const inBrowser = await dump(page);
+  assert.equal(inBrowser.labels.finalrestartlabel, "Again");
+  assert.deepEqual(inBrowser, headless([...ride, "--dump-at", String(seconds)]));
+
+  assert.ok(inBrowser.prefs.totalcoins > 10, `coins after the ride: ${inBrowser.prefs.totalcoins}`);
+  await page.reload();
+  await page.waitForFunction(() => window.hoofshotFirstFrame !== undefined);
+  assert.equal((await dump(page)).prefs.totalcoins, inBrowser.prefs.totalcoins);
+  await context.close();
+});
+
+test("sound runs after the first tap", async () => {
+  const { page, context } = await open(browser, server.url, "?scene=Town&fixed=1");
+  const states = () => page.evaluate(() => window.hoofshotAudio.map((c) => c.state));
+  assert.ok((await states()).length > 0, "the game opened no audio context");
+  await page.touchscreen.tap(640, 360);
+  await page.waitForFunction(() => window.hoofshotAudio.every((c) => c.state === "running"));
+  await context.close();
+});
