@@ -1,0 +1,59 @@
+// Saved progress in the browser when the browser will not keep it, or another tab already does.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { serve, launch, open, dump, clock_reaches } from "./support.mjs";
+
+let server, browser;
+before(async () => {
+  server = await serve();
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// Counts the game's writes to localStorage, on every page of `context` from now on.
+const countWrites = (context) =>
+  context.addInitScript(() => {
+    window.hoofshotWrites = 0;
+    const set = Storage.prototype.setItem;
+    Storage.prototype.setItem = function (k, v) {
+      if (String(k).startsWith("hoofshot/")) ++window.hoofshotWrites;
+      return set.call(this, k, v);
+    };
+  });
+
+test("a second tab plays without writing and says why", async () => {
+  const context = await browser.newContext({ viewport: { width: 640, height: 360 } });
+  await countWrites(context);
+  const first = await open(browser, server.url, "?scene=Town&fixed=1", { context });
+  await clock_reaches(first.page, 1);
+  assert.ok((await first.page.evaluate(() => window.hoofshotWrites)) > 0, "the first tab saved nothing");
+  assert.equal(await first.page.locator("#notice").isVisible(), false);
+
+  const second = await open(browser, server.url, "?scene=Town&fixed=1", { context });
+  await clock_reaches(second.page, 1);
+  assert.match(await second.page.locator("#notice").textContent(), /open in another tab/);
+  assert.equal(await second.page.evaluate(() => window.hoofshotWrites), 0);
+  // It still reads what the first tab saved.
+  assert.deepEqual((await dump(second.page)).prefs, (await dump(first.page)).prefs);
+  await context.close();
+});
+
+test("storage the browser refuses is logged once, the page says so and the game plays on", async () => {
+  const context = await browser.newContext({ viewport: { width: 640, height: 360 } });
+  await context.addInitScript(() => {
+    Storage.prototype.setItem = () => {
+      throw new DOMException("full", "QuotaExceededError");
+    };
+  });
+  const { page } = await open(browser, server.url, "?scene=Town&fixed=1", { context });
+  await clock_reaches(page, 4);
+  assert.match(await page.locator("#notice").textContent(), /will not be saved/);
+  const d = await dump(page);
+  assert.equal(d.log.filter((l) => l.text.includes("refused to store")).length, 1);
+  assert.equal(d.labels.CountDownText, undefined);  // the countdown ran out: the ride is on
+  assert.notEqual(d.prefs.totalcoins, undefined);  // what it cannot keep it holds for this page
+  await context.close();
+});
