@@ -57,3 +57,24 @@ test("storage the browser refuses is logged once, the page says so and the game 
   assert.notEqual(d.prefs.totalcoins, undefined);  // what it cannot keep it holds for this page
   await context.close();
 });
+
+test("saved entries keep their type: an int, a string, and what is neither", async () => {
+  const context = await browser.newContext({ viewport: { width: 640, height: 360 } });
+  await context.addInitScript(() => {
+    if (sessionStorage.getItem("seeded")) return;
+    sessionStorage.setItem("seeded", "1");
+    localStorage.setItem("hoofshot/kept", "i:-77");
+    localStorage.setItem("hoofshot/note", "s:i:12 is text");
+    localStorage.setItem("hoofshot/broken", "77");
+    localStorage.setItem("someone else", "i:1");
+  });
+  const { page } = await open(browser, server.url, "?scene=Town&fixed=1", { context });
+  await clock_reaches(page, 0.5);
+  const d = await dump(page);
+  assert.equal(d.prefs.kept, -77);
+  assert.equal(d.prefs.note, "i:12 is text");
+  assert.equal(d.prefs.broken, undefined);
+  assert.equal(d.prefs["someone else"], undefined);
+  assert.equal(d.log.filter((l) => l.text.includes('malformed entry "broken"')).length, 1);
+  await context.close();
+});

@@ -16,6 +16,7 @@ namespace window {
 
 namespace {
 
+using platform::SceneObject;
 using platform::SwipeDirection;
 using platform::TouchPhase;
 
