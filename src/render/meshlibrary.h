@@ -81,7 +81,6 @@ public:
     // "arrow" lies along its longest side, so the bow's dummy (long in z) and a flying arrow
     // (long in y, tip down) share the name.
     int find(std::string_view name, glm::vec3 size) const;
-    int box() const { return box_; }
 
 private:
     std::vector<Mesh> meshes_;

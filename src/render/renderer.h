@@ -34,7 +34,6 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     const MeshLibrary& meshes() const { return meshes_; }
-    const UiBatch& ui() const { return ui_; }
 
     // Draws into the bound framebuffer, `width` x `height` pixels.
     FrameStats draw(const DrawList& list, int width, int height);

@@ -303,12 +303,6 @@ bool Sprites::draw(Atlas& atlas) {
              return dot(x, y, {0.55f, 0.58f, 0.64f, 0.9f});
          }},
     };
-    auto white = atlas.allocate(4, 4);
-    if (!white) return false;
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) atlas.set(white->x + x, white->y + y, 255, 255, 255, 255);
-    // The middle of the white cell, so filtering never reaches its border.
-    white_ = {white->x + 1, white->y + 1, 2, 2};
     for (const auto& [name, paint] : pictures) {
         auto cell = atlas.allocate(kSize, kSize);
         if (!cell) return false;

@@ -1,6 +1,6 @@
 #pragma once
 // The UI's pictures, drawn in code into the atlas at start-up: coin, gem, the power-up icons,
-// the pause and sound icons, and a white cell for plain fills.
+// the pause and sound icons.
 
 #include <map>
 #include <string>
@@ -18,11 +18,9 @@ public:
     bool draw(Atlas& atlas);
     // The cell of a named sprite, or nullptr for a name that has no picture.
     const AtlasCell* find(std::string_view name) const;
-    const AtlasCell& white() const { return white_; }
 
 private:
     std::map<std::string, AtlasCell, std::less<>> cells_;
-    AtlasCell white_;
 };
 
 }  // namespace render
