@@ -48,6 +48,24 @@ test("a touch swipe changes lane the moment it is long enough, and so do the key
   await page.context().close();
 });
 
+test("hiding the tab or losing focus during a ride presses pause", async () => {
+  const { page, context } = await open(browser, server.url, "?scene=Town&fixed=1&seed=3");
+  await until(page, (d) => d.run.speed > 1);
+  await page.evaluate(() => window.dispatchEvent(new Event("blur")));
+  await until(page, (d) => d.active.includes("pausepanel"), 5000);
+  await context.close();
+
+  const second = await open(browser, server.url, "?scene=Town&fixed=1&seed=3");
+  await until(second.page, (d) => d.run.speed > 1);
+  await second.page.evaluate(() => {
+    Object.defineProperty(document, "hidden", { value: true, configurable: true });
+    Object.defineProperty(document, "visibilityState", { value: "hidden", configurable: true });
+    document.dispatchEvent(new Event("visibilitychange"));
+  });
+  await until(second.page, (d) => d.active.includes("pausepanel"), 5000);
+  await second.context.close();
+});
+
 test("a ride to the final panel dumps what the same build dumps headless under node, and its coins stay", async () => {
   const seconds = 16;
   const ride = ["--scene", "Town", "--autopilot", "--seed", "3", "--give-up-at", "3", "--seconds", String(seconds)];
