@@ -50,7 +50,7 @@ constexpr const char* kCreateTable =
     " text_value TEXT) WITHOUT ROWID";
 
 // The checkpointer runs within kCheckpointPeriod of a commit, or once the WAL holds
-// kCheckpointPages pages (4 KiB each, about one a set): a small WAL keeps the checkpoint's
+// kCheckpointPages pages (1 KiB each, about one a set): a small WAL keeps the checkpoint's
 // fsync short, and the writes the kernel has in flight few.
 constexpr int kCheckpointPages = 256;
 constexpr auto kCheckpointPeriod = std::chrono::seconds(1);
@@ -667,6 +667,11 @@ SqlitePrefsStore::Finding SqlitePrefsStore::open(Values& loaded, std::vector<std
         problem = "it is read-only";
         return give_up(Finding::unavailable);
     }
+    // Every set is a commit that appends one page to the WAL. With 4 KiB pages that frame is 4,120
+    // bytes and always spans two of the kernel's 4 KiB cache pages; the store is a few dozen short
+    // rows, so small pages cost it nothing. This only shapes a file created by the transaction
+    // below (an existing one keeps its page size), and a failure here only costs speed.
+    exec(db_, "PRAGMA page_size = 1024");
     if (!exec(db_, "BEGIN IMMEDIATE")) return failed_here();
     const Format format = check_format(db_, true, problem);
     if (!format.usable) {
