@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numbers>
+#include <utility>
 
 namespace platform {
 
@@ -44,8 +45,19 @@ Quat Quat::angle_axis(float degrees, Vec3 axis) {
     return {std::cos(h), n.x * s, n.y * s, n.z * s};
 }
 
+// The product of the turns about y, x and z, written out: the posers build a few of these for
+// every figure every frame, mostly with one or two angles at zero, whose turn needs no sine.
 Quat Quat::euler(float x, float y, float z) {
-    return angle_axis(y, {0, 1, 0}) * angle_axis(x, {1, 0, 0}) * angle_axis(z, {0, 0, 1});
+    auto half = [](float degrees) -> std::pair<float, float> {
+        if (degrees == 0) return {1.0f, 0.0f};
+        const float h = degrees * kDeg * 0.5f;
+        return {std::cos(h), std::sin(h)};
+    };
+    const auto [cx, sx] = half(x);
+    const auto [cy, sy] = half(y);
+    const auto [cz, sz] = half(z);
+    const Quat yx{cy * cx, cy * sx, sy * cx, -sy * sx};
+    return {yx.w * cz - yx.z * sz, yx.x * cz + yx.y * sz, yx.y * cz - yx.x * sz, yx.w * sz + yx.z * cz};
 }
 
 Quat Quat::normalized() const {

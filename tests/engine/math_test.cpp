@@ -44,6 +44,21 @@ TEST(Math, EulerAnglesComposeYawPitchRollAndReadBack) {
     EXPECT_GT(right.x, 0);
 }
 
+// Euler angles turn about z first, then x, then y: the same as composing the three turns.
+TEST(Math, EulerIsYawTimesPitchTimesRoll) {
+    const Vec3 cases[] = {{0, 0, 0},   {30, 0, 0},   {0, 45, 0},   {0, 0, 60},
+                          {0, 0, -88}, {10, 20, 30}, {350, 200, 5}};
+    for (const Vec3& e : cases) {
+        const Quat a = Quat::euler(e.x, e.y, e.z);
+        const Quat b = Quat::angle_axis(e.y, {0, 1, 0}) * Quat::angle_axis(e.x, {1, 0, 0}) *
+                       Quat::angle_axis(e.z, {0, 0, 1});
+        EXPECT_NEAR(a.w, b.w, 1e-6) << e.x << " " << e.y << " " << e.z;
+        EXPECT_NEAR(a.x, b.x, 1e-6) << e.x << " " << e.y << " " << e.z;
+        EXPECT_NEAR(a.y, b.y, 1e-6) << e.x << " " << e.y << " " << e.z;
+        EXPECT_NEAR(a.z, b.z, 1e-6) << e.x << " " << e.y << " " << e.z;
+    }
+}
+
 TEST(Math, LookRotationPointsTheForwardAxis) {
     const Vec3 dirs[] = {{0, 0, 1}, {1, 0, 0}, {0, -0.05f, 1}, {-3, 2, -1}};
     for (const Vec3& d : dirs) {
