@@ -834,7 +834,9 @@ const BadFile kBadFiles[] = {
          // The header's first free-list page, pointed past the end of the file: the rows all
          // read fine, only an integrity check sees it.
          std::string bytes = read_bytes(f);
-         const std::uint32_t past_end = static_cast<std::uint32_t>(bytes.size() / 4096 + 50);
+         const std::size_t page_size =
+             std::size_t{static_cast<unsigned char>(bytes[16])} << 8 | static_cast<unsigned char>(bytes[17]);
+         const std::uint32_t past_end = static_cast<std::uint32_t>(bytes.size() / page_size + 50);
          for (int i = 0; i < 4; ++i) bytes[32 + i] = static_cast<char>(past_end >> (24 - 8 * i));
          write_bytes(f, bytes);
      },
