@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string_view>
-#include <utility>
 
 #include "backends/window/controls.h"
 #include "backends/window/sdkoverlay.h"
@@ -23,12 +22,6 @@ TouchPhase phase_of(WebInput::Phase p) {
                                       : TouchPhase::Moved;
 }
 
-bool interactable(const platform::Widget* w) {
-    if (auto* s = dynamic_cast<const platform::Slider*>(w)) return s->interactable;
-    auto* b = dynamic_cast<const platform::Button*>(w);
-    return !b || b->interactable;
-}
-
 }  // namespace
 
 WebInput::WebInput(engine::World& world) : world_(world) {}
@@ -47,17 +40,15 @@ render::CanvasLayout WebInput::layout() const {
 
 render::Pointer WebInput::pointer() {
     render::Pointer p;
-    p.pressed = pressed_;
-    if (mouse_x_ >= 0)
-        if (auto* w = window::widget_at(world_, layout(), mouse_x_, mouse_y_); w && interactable(w))
-            p.hovered = w->object().id();
+    p.pressed = ui_press_.held();
+    if (mouse_x_ >= 0) p.hovered = ui_press_.hovered(layout(), mouse_x_, mouse_y_);
     return p;
 }
 
 bool WebInput::overlay_takes(bool down, float x, float y) {
     const sdk::Overlay overlay = sdk::overlay(world_.sdks());
     if (down && window::press_overlay(overlay, layout(), x, y)) {
-        pressed_ = 0;  // nothing the game held before the advert came stays held under it
+        ui_press_.cancel();  // nothing the game held before the advert came stays held under it
         return true;
     }
     if (!overlay.blocks_input) return false;
@@ -66,45 +57,19 @@ bool WebInput::overlay_takes(bool down, float x, float y) {
     return true;
 }
 
-void WebInput::press(float x, float y) {
-    pressed_ = 0;
-    if (auto* w = window::widget_at(world_, layout(), x, y); w && interactable(w)) {
-        pressed_ = w->object().id();
-        drag(x);
-    }
-}
-
-void WebInput::drag(float x) {
-    if (!pressed_) return;
-    auto* o = world_.find_by_id(pressed_);
-    auto* slider = o ? o->get<platform::Slider>() : nullptr;
-    if (!slider || !o->active_in_hierarchy()) return;
-    const render::ScreenRect r = layout().place(slider->rect);
-    const float f = r.width > 0 ? std::clamp((x - r.x) / r.width, 0.0f, 1.0f) : 0;
-    slider->set_value(slider->min + f * (slider->max - slider->min));
-}
-
-void WebInput::release(float x, float y) {
-    const std::uint32_t held = std::exchange(pressed_, 0);
-    if (!held) return;
-    auto* w = window::widget_at(world_, layout(), x, y);
-    if (!w || w->object().id() != held || !interactable(w)) return;
-    if (auto* b = dynamic_cast<platform::Button*>(w)) b->click();
-}
-
 void WebInput::touch(int id, Phase phase, float x, float y) {
     if (overlay_takes(phase == Phase::Down, x, y)) return;
     // Touch ids are never negative, so never the mouse's -1.
     world_.input_state().queue_touch({id & 0x3fffffff, phase_of(phase), x, height_ - y});
     if (phase == Phase::Down && ui_finger_ < 0) {
         ui_finger_ = id;
-        press(x, y);
+        ui_press_.press(layout(), x, y);
     } else if (id == ui_finger_) {
         if (phase == Phase::Up) {
             ui_finger_ = -1;
-            release(x, y);
+            ui_press_.release(layout(), x, y);
         } else {
-            drag(x);
+            ui_press_.drag(layout(), x);
         }
     }
 }
@@ -118,11 +83,11 @@ void WebInput::mouse(Phase phase, float x, float y) {
     mouse_down_ = phase != Phase::Up;
     world_.input_state().queue_touch({-1, phase_of(phase), x, height_ - y});
     if (phase == Phase::Down)
-        press(x, y);
+        ui_press_.press(layout(), x, y);
     else if (phase == Phase::Up)
-        release(x, y);
+        ui_press_.release(layout(), x, y);
     else
-        drag(x);
+        ui_press_.drag(layout(), x);
 }
 
 bool WebInput::key(const char* code, bool repeat) {

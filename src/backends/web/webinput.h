@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "backends/window/pointerpress.h"
 #include "render/canvas.h"
 #include "render/scenedraw.h"
 
@@ -45,15 +46,12 @@ public:
 private:
     render::CanvasLayout layout() const;
     bool overlay_takes(bool press, float x, float y);
-    void press(float x, float y);
-    void drag(float x);
-    void release(float x, float y);
 
     engine::World& world_;
     float width_ = 1, height_ = 1;
     float mouse_x_ = -1, mouse_y_ = -1;
     bool mouse_down_ = false;
-    std::uint32_t pressed_ = 0;
+    window::PointerPress ui_press_{world_};
     int ui_finger_ = -1;
 };
 

@@ -2,9 +2,7 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <cmath>
-#include <utility>
 
 #include "backends/window/sdkoverlay.h"
 #include "backends/window/surface.h"
@@ -16,15 +14,8 @@ namespace window {
 
 namespace {
 
-using platform::SceneObject;
 using platform::SwipeDirection;
 using platform::TouchPhase;
-
-bool interactable(const platform::Widget* w) {
-    if (auto* s = dynamic_cast<const platform::Slider*>(w)) return s->interactable;
-    auto* b = dynamic_cast<const platform::Button*>(w);
-    return !b || b->interactable;
-}
 
 // What the player does to the game itself: while a full-screen advert or the consent form is up,
 // these go to the overlay or nowhere.
@@ -70,40 +61,9 @@ render::CanvasLayout Controls::layout() const {
 
 render::Pointer Controls::pointer() {
     render::Pointer p;
-    p.pressed = pressed_;
-    if (mouse_x_ >= 0)
-        if (auto* w = widget_at(world_, layout(), mouse_x_, mouse_y_); w && interactable(w))
-            p.hovered = w->object().id();
+    p.pressed = ui_press_.held();
+    if (mouse_x_ >= 0) p.hovered = ui_press_.hovered(layout(), mouse_x_, mouse_y_);
     return p;
-}
-
-void Controls::press(float x, float y) {
-    pressed_ = 0;
-    if (auto* w = widget_at(world_, layout(), x, y); w && interactable(w)) {
-        pressed_ = w->object().id();
-        drag(x);
-    }
-}
-
-void Controls::drag(float x) {
-    if (!pressed_) return;
-    auto* o = world_.find_by_id(pressed_);
-    auto* slider = o ? o->get<platform::Slider>() : nullptr;
-    if (!slider || !o->active_in_hierarchy()) return;
-    const render::ScreenRect r = layout().place(slider->rect);
-    const float f = r.width > 0 ? std::clamp((x - r.x) / r.width, 0.0f, 1.0f) : 0;
-    slider->set_value(slider->min + f * (slider->max - slider->min));
-}
-
-void Controls::release(float x, float y) {
-    const std::uint32_t held = std::exchange(pressed_, 0);
-    if (!held) return;
-    auto* w = widget_at(world_, layout(), x, y);
-    if (!w || w->object().id() != held || !interactable(w)) return;
-    // A press that dragged a scroll view along moved the strip, not the button: no click.
-    for (const SceneObject* p = w->object().parent(); p; p = p->parent())
-        if (auto* scroll = p->get<platform::ScrollRect>(); scroll && scroll->dragging()) return;
-    if (auto* b = dynamic_cast<platform::Button*>(w)) b->click();
 }
 
 bool Controls::sdk_overlay_takes(const SDL_Event& e, float ratio, float width, float height) {
@@ -118,7 +78,7 @@ bool Controls::sdk_overlay_takes(const SDL_Event& e, float ratio, float width, f
             e.type == SDL_FINGERDOWN ? e.tfinger.y * height : static_cast<float>(e.button.y) * ratio;
         if (press_overlay(overlay, layout(), x, y)) {
             // Nothing the game held before the advert came stays held under it.
-            pressed_ = 0;
+            ui_press_.cancel();
             return true;
         }
     }
@@ -233,7 +193,7 @@ void Controls::handle(const SDL_Event& e) {
             mouse_y_ = static_cast<float>(e.button.y) * ratio;
             mouse_down_ = true;
             input.queue_touch({-1, TouchPhase::Began, mouse_x_, height - mouse_y_});
-            press(mouse_x_, mouse_y_);
+            ui_press_.press(layout(), mouse_x_, mouse_y_);
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
@@ -241,7 +201,7 @@ void Controls::handle(const SDL_Event& e) {
             mouse_y_ = static_cast<float>(e.motion.y) * ratio;
             if (mouse_down_) {
                 input.queue_touch({-1, TouchPhase::Moved, mouse_x_, height - mouse_y_});
-                drag(mouse_x_);
+                ui_press_.drag(layout(), mouse_x_);
             }
             break;
         case SDL_MOUSEBUTTONUP:
@@ -251,7 +211,7 @@ void Controls::handle(const SDL_Event& e) {
             mouse_y_ = static_cast<float>(e.button.y) * ratio;
             mouse_down_ = false;
             input.queue_touch({-1, TouchPhase::Ended, mouse_x_, height - mouse_y_});
-            release(mouse_x_, mouse_y_);
+            ui_press_.release(layout(), mouse_x_, mouse_y_);
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -264,13 +224,13 @@ void Controls::handle(const SDL_Event& e) {
             // The first finger down works the buttons; others only swipe.
             if (e.type == SDL_FINGERDOWN && ui_finger_ < 0) {
                 ui_finger_ = e.tfinger.fingerId;
-                press(x, y);
+                ui_press_.press(layout(), x, y);
             } else if (e.tfinger.fingerId == ui_finger_) {
                 if (e.type == SDL_FINGERUP) {
                     ui_finger_ = -1;
-                    release(x, y);
+                    ui_press_.release(layout(), x, y);
                 } else {
-                    drag(x);
+                    ui_press_.drag(layout(), x);
                 }
             }
             break;

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <map>
 
+#include "backends/window/pointerpress.h"
 #include "render/canvas.h"
 #include "render/scenedraw.h"
 
@@ -52,9 +53,6 @@ public:
 
 private:
     render::CanvasLayout layout() const;
-    void press(float x, float y);
-    void drag(float x);  // a held slider follows the pointer across
-    void release(float x, float y);
     void stick(int axis, float value);
     // Whether the SDK stand-ins' overlay takes this event from the game.
     bool sdk_overlay_takes(const SDL_Event& e, float ratio, float width, float height);
@@ -64,7 +62,7 @@ private:
     bool overlay_ = false;
     bool away_ = false;                  // the window lost focus or was minimised, and has not come back yet
     float mouse_x_ = -1, mouse_y_ = -1;  // drawable pixels, origin top-left
-    std::uint32_t pressed_ = 0;          // the widget held down, by object id
+    PointerPress ui_press_{world_};
     bool mouse_down_ = false;
     std::int64_t ui_finger_ = -1;  // the finger that works the UI, -1 for none
     bool stick_held_[2] = {false, false};
