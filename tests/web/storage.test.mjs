@@ -58,13 +58,14 @@ test("storage the browser refuses is logged once, the page says so and the game 
   await context.close();
 });
 
-test("saved entries keep their type: an int, a string, and what is neither", async () => {
+test("saved entries keep their type: an int, a string (line breaks and all), and what is neither", async () => {
   const context = await browser.newContext({ viewport: { width: 640, height: 360 } });
   await context.addInitScript(() => {
     if (sessionStorage.getItem("seeded")) return;
     sessionStorage.setItem("seeded", "1");
     localStorage.setItem("hoofshot/kept", "i:-77");
     localStorage.setItem("hoofshot/note", "s:i:12 is text");
+    localStorage.setItem("hoofshot/lines", "s:two\nlines, 100% kept");
     localStorage.setItem("hoofshot/broken", "77");
     localStorage.setItem("someone else", "i:1");
   });
@@ -73,6 +74,7 @@ test("saved entries keep their type: an int, a string, and what is neither", asy
   const d = await dump(page);
   assert.equal(d.prefs.kept, -77);
   assert.equal(d.prefs.note, "i:12 is text");
+  assert.equal(d.prefs.lines, "two\nlines, 100% kept");
   assert.equal(d.prefs.broken, undefined);
   assert.equal(d.prefs["someone else"], undefined);
   assert.equal(d.log.filter((l) => l.text.includes('malformed entry "broken"')).length, 1);

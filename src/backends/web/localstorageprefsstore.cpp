@@ -3,6 +3,8 @@
 #include <emscripten.h>
 
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "platform/numbers.h"
 
@@ -12,16 +14,27 @@ namespace {
 
 using Entry = engine::SqlitePrefsStore::Entry;
 
-// Every saved entry as "key\nvalue\n" pairs ("" outside a browser); the caller frees it.
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// Every saved entry as "key\nvalue\n" pairs ("" outside a browser); the caller frees it. Keys
+// and values travel percent-encoded, so a line break in a saved text cannot split its entry.
 EM_JS(char*, saved_entries, (), {
     var out = "";
     try {
         if (typeof localStorage == "undefined") return 0;
         for (var i = 0; i < localStorage.length; ++i) {
             var k = localStorage.key(i);
-            if (k.startsWith("hoofshot/") && k.indexOf("\n") < 0) {
-                var v = localStorage.getItem(k);
-                if (v.indexOf("\n") < 0) out += k.substring(9) + "\n" + v + "\n";
+            if (!k.startsWith("hoofshot/")) continue;
+            try {
+                out += encodeURIComponent(k.substring(9)) + "\n" +
+                       encodeURIComponent(localStorage.getItem(k)) + "\n";
+            } catch (e) {
+                // Text that is not whole UTF-16 (a lone surrogate) is not ours: left where it is.
             }
         }
     } catch (e) {
@@ -48,6 +61,23 @@ EM_JS(void, tell_page_not_saving, (), {
     if (typeof Module != "undefined" && Module.onStorageRefused) Module.onStorageRefused();
 });
 
+// The bytes of percent-encoded text (encodeURIComponent's output is ASCII, its escapes UTF-8).
+std::string percent_decoded(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        int hi = 0, lo = 0;
+        if (text[i] == '%' && i + 2 < text.size() && (hi = hex_digit(text[i + 1])) >= 0 &&
+            (lo = hex_digit(text[i + 2])) >= 0) {
+            out += static_cast<char>(hi * 16 + lo);
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 LocalStoragePrefsStore::LocalStoragePrefsStore(platform::Log& log, bool read_only)
@@ -63,8 +93,9 @@ LocalStoragePrefsStore::LocalStoragePrefsStore(platform::Log& log, bool read_onl
         const auto key_end = text.find('\n', at);
         const auto value_end = key_end == std::string::npos ? key_end : text.find('\n', key_end + 1);
         if (value_end == std::string::npos) break;
-        std::string key = text.substr(at, key_end - at);
-        if (auto e = decode(key, text.substr(key_end + 1, value_end - key_end - 1)))
+        std::string key = percent_decoded(std::string_view(text).substr(at, key_end - at));
+        if (auto e = decode(
+                key, percent_decoded(std::string_view(text).substr(key_end + 1, value_end - key_end - 1))))
             entries_.emplace(std::move(key), std::move(*e));
         else
             log_.error("saved progress: skipped the malformed entry \"" + key + "\"");
