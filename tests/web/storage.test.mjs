@@ -24,22 +24,30 @@ const countWrites = (context) =>
     };
   });
 
-test("a second tab plays without writing and says why", async () => {
-  const context = await browser.newContext({ viewport: { width: 640, height: 360 } });
-  await countWrites(context);
-  const first = await open(browser, server.url, "?scene=Town&fixed=1", { context });
-  await clock_reaches(first.page, 1);
-  assert.ok((await first.page.evaluate(() => window.hoofshotWrites)) > 0, "the first tab saved nothing");
-  assert.equal(await first.page.locator("#notice").isVisible(), false);
+// Tabs agree through Web Locks where the page is a secure context, and on a channel where it is
+// not (a plain-http address on the network, as a phone on the same network uses).
+for (const [how, init] of [
+  ["Web Locks", null],
+  ["a channel, without Web Locks", () => Object.defineProperty(Navigator.prototype, "locks", { get: () => undefined })],
+]) {
+  test(`a second tab plays without writing and says why (${how})`, async () => {
+    const context = await browser.newContext({ viewport: { width: 640, height: 360 } });
+    if (init) await context.addInitScript(init);
+    await countWrites(context);
+    const first = await open(browser, server.url, "?scene=Town&fixed=1", { context });
+    await clock_reaches(first.page, 1);
+    assert.ok((await first.page.evaluate(() => window.hoofshotWrites)) > 0, "the first tab saved nothing");
+    assert.equal(await first.page.locator("#notice").isVisible(), false);
 
-  const second = await open(browser, server.url, "?scene=Town&fixed=1", { context });
-  await clock_reaches(second.page, 1);
-  assert.match(await second.page.locator("#notice").textContent(), /open in another tab/);
-  assert.equal(await second.page.evaluate(() => window.hoofshotWrites), 0);
-  // It still reads what the first tab saved.
-  assert.deepEqual((await dump(second.page)).prefs, (await dump(first.page)).prefs);
-  await context.close();
-});
+    const second = await open(browser, server.url, "?scene=Town&fixed=1", { context });
+    await clock_reaches(second.page, 1);
+    assert.match(await second.page.locator("#notice").textContent(), /open in another tab/);
+    assert.equal(await second.page.evaluate(() => window.hoofshotWrites), 0);
+    // It still reads what the first tab saved.
+    assert.deepEqual((await dump(second.page)).prefs, (await dump(first.page)).prefs);
+    await context.close();
+  });
+}
 
 test("storage the browser refuses is logged once, the page says so and the game plays on", async () => {
   const context = await browser.newContext({ viewport: { width: 640, height: 360 } });
