@@ -44,9 +44,7 @@ constexpr Vec3 kDim{0.08f, 0.09f, 0.14f};
 constexpr Vec3 kLockShade{0.16f, 0.14f, 0.18f};
 
 Image& image(SceneObject& parent, const char* name, Rect r, const char* sprite = "", Vec3 color = {1, 1, 1}) {
-    auto& i = child(parent, name).add<Image>();
-    i.rect = r;
-    i.sprite = sprite;
+    Image& i = picture(parent, name, r, sprite);
     i.color = color;
     return i;
 }
