@@ -122,9 +122,15 @@ int query_text(sqlite3* db, const char* sql, std::string& out) {
     return SQLITE_OK;
 }
 
+// A connection that may write uses SQLite's "unix-excl" file system: the first read takes an
+// exclusive lock on the file against other processes (the game is the store's one writer anyway)
+// and keeps the WAL's index in this process's memory, so a commit takes no file locks at all;
+// they were half of a set's time. The checkpointer's connection, in the same process, shares it.
+// Read-only connections keep the plain one: they read past another program's lock.
 sqlite3* open_connection(const std::string& name, int flags, std::string& problem) {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    const char* vfs = (flags & SQLITE_OPEN_READWRITE) ? "unix-excl" : nullptr;
+    const int rc = sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, vfs);
     if (rc != SQLITE_OK) {
         problem = db ? describe(db) : sqlite3_errstr(rc);
         sqlite3_close(db);
@@ -707,6 +713,9 @@ SqlitePrefsStore::Finding SqlitePrefsStore::open(Values& loaded, std::vector<std
         return give_up(Finding::unavailable);
     }
     if (!exec(db_, "PRAGMA synchronous=NORMAL") || !prepare(problem)) return failed_here();
+    // A first commit fsyncs the new WAL's header, better now than at the first set, and shows that
+    // the store can be written: a full disk fails here, not at the first coin.
+    if (!exec(db_, "BEGIN IMMEDIATE;" + set_format_version() + "COMMIT;")) return failed_here();
     return Finding::usable;
 }
 
@@ -835,8 +844,6 @@ void SqlitePrefsStore::start_checkpointer() {
     // WAL hook, which now tells the checkpointer how far the WAL has grown.
     sqlite3_wal_autocheckpoint(db_, 0);
     sqlite3_wal_hook(db_, &Checkpointer::on_commit, checkpointer_.get());
-    // A new WAL's header is fsynced by its first commit: better now than at the first set.
-    start_wal(db_);
 }
 
 void SqlitePrefsStore::close_db(bool keep_wal) {

@@ -599,6 +599,45 @@ TEST_F(SqlitePrefsStoreTest, ASecondCopyOfTheGameIsRefusedAndTheFirstGoesOn) {
     EXPECT_THAT(log.errors, testing::IsEmpty());
 }
 
+// While the game holds the store, another program can neither change it behind the game's back
+// nor read it half-written; once the game has quit, the file is an ordinary database again. The
+// game runs in a child: SQLite's view of which files this process holds would follow a fork.
+TEST_F(SqlitePrefsStoreTest, AnotherProgramCannotTouchTheStoreWhileTheGameHoldsIt) {
+    auto other_program = [&](const char* sql) {
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open(file.c_str(), &db);
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        return rc;
+    };
+    constexpr const char* kCheat = "UPDATE prefs SET int_value = 99999 WHERE key = 'totalcoins'";
+    int ready[2], go_on[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go_on), 0);
+    std::fflush(nullptr);
+    const pid_t game = fork();
+    ASSERT_GE(game, 0);
+    if (game == 0) {
+        char c = 0;
+        SqlitePrefsStore store(file);
+        store.set_int("totalcoins", 5);
+        if (write(ready[1], &c, 1) != 1 || read(go_on[0], &c, 1) != 1) _exit(2);
+        store.set_int("totalcoins", 6);
+        _exit(store.persistence().state == Persistence::saving ? 0 : 1);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    EXPECT_EQ(other_program("SELECT count(*) FROM prefs"), SQLITE_BUSY);
+    EXPECT_EQ(other_program(kCheat), SQLITE_BUSY);
+    ASSERT_EQ(write(go_on[1], &c, 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(game, &status, 0), game);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    for (int fd : {ready[0], ready[1], go_on[0], go_on[1]}) close(fd);
+    EXPECT_EQ(other_program(kCheat), SQLITE_OK);
+    EXPECT_EQ(SqlitePrefsStore(file).get_int("totalcoins"), 99999);
+}
+
 // Copies of the game started at the same instant on a path with no store yet: each either owns
 // the new store or is refused, and the store holds what each owner wrote.
 TEST_F(SqlitePrefsStoreTest, CopiesStartingTogetherOnANewPathNeverGoWrong) {
