@@ -31,6 +31,21 @@ Animator::Animator(const AnimatorGraph* graph) : graph_(graph) {
                          [&s](std::size_t a, std::size_t b) { return s.events[a].time < s.events[b].time; });
         event_order_.push_back(std::move(order));
     }
+    const auto& states = graph_->states;
+    leaving_.resize(states.size());
+    for (std::size_t i = 0; i < graph_->transitions.size(); ++i) {
+        const auto& t = graph_->transitions[i];
+        const auto to = std::find_if(states.begin(), states.end(),
+                                     [&t](const AnimatorGraph::State& s) { return s.name == t.to; });
+        if (to == states.end()) continue;
+        Edge edge{i, static_cast<std::size_t>(to - states.begin()), {}};
+        for (const auto& c : t.conditions) {
+            const auto it = values_.find(c.parameter);
+            edge.values.push_back(it == values_.end() ? nullptr : &it->second);
+        }
+        for (std::size_t s = 0; s < states.size(); ++s)
+            if (t.from.empty() || t.from == states[s].name) leaving_[s].push_back(edge);
+    }
     if (has_machine()) enter(0);
 }
 
@@ -98,21 +113,17 @@ void Animator::advance(float dt) {
 }
 
 void Animator::take_transition() {
-    const auto& states = graph_->states;
-    for (const auto& t : graph_->transitions) {
-        if (!t.from.empty() && t.from != states[state_].name) continue;
-        const auto to = std::find_if(states.begin(), states.end(),
-                                     [&t](const AnimatorGraph::State& s) { return s.name == t.to; });
-        if (to == states.end()) continue;
-        const auto target = static_cast<std::size_t>(to - states.begin());
-        if (t.from.empty() && target == state_) continue;
+    for (const Edge& e : leaving_[state_]) {
+        const auto& t = graph_->transitions[e.transition];
+        if (t.from.empty() && e.target == state_) continue;
         if (t.at_end && !clip_finished()) continue;
-        if (!std::all_of(t.conditions.begin(), t.conditions.end(),
-                         [this](const AnimatorGraph::Condition& c) { return condition_holds(c); }))
-            continue;
+        bool hold = true;
+        for (std::size_t i = 0; hold && i < t.conditions.size(); ++i)
+            hold = condition_holds(t.conditions[i], e.values[i]);
+        if (!hold) continue;
         for (const auto& c : t.conditions)
             if (triggers_.count(c.parameter) != 0) store(c.parameter, 0.0f);
-        enter(target);
+        enter(e.target);
         return;
     }
 }
@@ -131,8 +142,8 @@ void Animator::enter(std::size_t state) {
     looped_once_ = false;
 }
 
-bool Animator::condition_holds(const AnimatorGraph::Condition& c) const {
-    const float v = value(c.parameter);
+bool Animator::condition_holds(const AnimatorGraph::Condition& c, const float* declared) const {
+    const float v = declared ? *declared : value(c.parameter);
     switch (c.test) {
         case AnimatorGraph::Test::IsTrue:
             return v != 0;

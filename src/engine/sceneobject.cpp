@@ -122,8 +122,24 @@ Vec3 SceneObject::world_scale() const {
 }
 
 Vec3 SceneObject::transform_point(Vec3 local) const {
-    Vec3 s = world_scale();
-    return position() + rotation() * Vec3{local.x * s.x, local.y * s.y, local.z * s.z};
+    // One walk from the root down, carrying each level's position and rotation to the next:
+    // worked out level by level, every level redid the rotations of all the levels above it.
+    // Each product is taken as the level-by-level rule takes it, so the result is the same.
+    constexpr int kChain = 16;  // deeper figures start from the position of their 16th ancestor
+    const SceneObject* chain[kChain];
+    int n = 0;
+    for (const SceneObject* o = this; o && n < kChain; o = o->parent_) chain[n++] = o;
+    const SceneObject* top = chain[n - 1];
+    Vec3 at = top->position();
+    Quat turn = top->rotation();
+    for (int i = n - 2; i >= 0; --i) {
+        const Vec3 s = chain[i + 1]->world_scale();
+        const Vec3 p = chain[i]->local_position_;
+        at = at + turn * Vec3{p.x * s.x, p.y * s.y, p.z * s.z};
+        turn = turn * chain[i]->local_rotation();
+    }
+    const Vec3 s = world_scale();
+    return at + turn * Vec3{local.x * s.x, local.y * s.y, local.z * s.z};
 }
 
 Vec3 SceneObject::position() const {

@@ -111,17 +111,25 @@ void World::bring_to_life(SceneObject& o) {
     }
 }
 
+Behaviour* World::script(platform::Component& c) {
+    return (c.engine_kinds_ & kScript) != 0 ? static_cast<Behaviour*>(&c) : nullptr;
+}
+
 void World::component_attached(SceneObject& o, platform::Component& c) {
-    if (dynamic_cast<platform::Collider*>(&c)) {
-        ++o.collider_count_;
+    if (auto* col = dynamic_cast<platform::Collider*>(&c)) {
+        o.colliders_.push_back(col);
         o.add_subtree_colliders(1);
     }
-    if (auto* a = dynamic_cast<platform::Animator*>(&c)) animators_.push_back(a);
-    ui_layout_.attach(c);
+    if (dynamic_cast<Behaviour*>(&c)) c.engine_kinds_ |= kScript;
+    if (auto* a = dynamic_cast<platform::Animator*>(&c)) {
+        c.engine_kinds_ |= kAnimator;
+        animators_.push_back(a);
+    }
+    if (ui_layout_.attach(c)) c.engine_kinds_ |= kLaidOut;
     // Added to an object that is already alive: it starts at once.
     if (o.active_in_hierarchy_) {
         c.on_hierarchy_active(true);
-        if (auto* b = dynamic_cast<Behaviour*>(&c)) set_behaviour_live(*b, true);
+        if (auto* b = script(c)) set_behaviour_live(*b, true);
     }
 }
 
@@ -129,7 +137,7 @@ void World::object_hierarchy_changed(SceneObject& o, bool active) {
     for (std::size_t i = 0; i < o.components_.size(); ++i) {
         platform::Component& c = *o.components_[i];
         c.on_hierarchy_active(active);
-        if (auto* b = dynamic_cast<Behaviour*>(&c)) set_behaviour_live(*b, active);
+        if (auto* b = script(c)) set_behaviour_live(*b, active);
         if (o.active_in_hierarchy_ != active) return;  // a script switched its object back
     }
 }
@@ -171,9 +179,7 @@ void World::set_behaviour_live(Behaviour& b, bool live) {
 
 void World::transform_changed(SceneObject& o) {
     if (o.subtree_colliders_ == 0) return;
-    if (o.collider_count_ > 0)
-        for (auto& c : o.components_)
-            if (auto* col = dynamic_cast<platform::Collider*>(c.get())) physics_.moved(*col);
+    for (auto* col : o.colliders_) physics_.moved(*col);
     for (auto* ch : o.children_) transform_changed(*ch);
 }
 
@@ -198,7 +204,7 @@ void World::destroy_now(SceneObject& o) {
     }
     o.destroyed_ = true;
     for (auto& c : o.components_) {
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+        if (auto* b = script(*c)) {
             if (b->created_) b->on_destroy();
             drop_calls_of(*b);
             std::replace(frame_list_.begin(), frame_list_.end(), b, static_cast<Behaviour*>(nullptr));
@@ -206,9 +212,10 @@ void World::destroy_now(SceneObject& o) {
             std::replace(starting_.begin(), starting_.end(), b, static_cast<Behaviour*>(nullptr));
             std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
         }
-        if (auto* a = dynamic_cast<platform::Animator*>(c.get()))
-            std::replace(animators_.begin(), animators_.end(), a, static_cast<platform::Animator*>(nullptr));
-        ui_layout_.forget(*c);
+        if ((c->engine_kinds_ & kAnimator) != 0)
+            std::replace(animators_.begin(), animators_.end(), static_cast<platform::Animator*>(c.get()),
+                         static_cast<platform::Animator*>(nullptr));
+        if ((c->engine_kinds_ & kLaidOut) != 0) ui_layout_.forget(*c);
     }
     if (o.parent_) {
         auto& sib = o.parent_->children_;
@@ -453,7 +460,7 @@ void World::deliver_contacts() {
     auto tell = [](platform::Collider& self, platform::Collider& other, bool trigger) {
         SceneObject& o = self.object();
         for (std::size_t i = 0; i < o.components_.size(); ++i) {
-            auto* b = dynamic_cast<Behaviour*>(o.components_[i].get());
+            auto* b = script(*o.components_[i]);
             if (!b || !b->enable_called_) continue;
             if (trigger)
                 b->on_trigger_enter(other.object());

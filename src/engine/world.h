@@ -15,8 +15,8 @@
 #include "engine/facilities.h"
 #include "engine/inputstate.h"
 #include "engine/physicsworld.h"
-#include "engine/uilayout.h"
 #include "engine/tweener.h"
+#include "engine/uilayout.h"
 #include "platform/behaviour.h"
 #include "platform/runtime.h"
 #include "platform/scene.h"
@@ -143,6 +143,12 @@ private:
         std::uint64_t seq;
         std::uint32_t object_id;
     };
+
+    // What component_attached files a component as (Component::engine_kinds_).
+    static constexpr std::uint8_t kScript = 1;
+    static constexpr std::uint8_t kAnimator = 2;
+    static constexpr std::uint8_t kLaidOut = 4;  // followed by the user-interface layout
+    static platform::Behaviour* script(platform::Component& c);
 
     platform::SceneObject& make_object(std::string name, platform::SceneObject* parent);
     void finish_build();

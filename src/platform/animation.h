@@ -97,13 +97,22 @@ private:
     void take_transition();
     bool clip_finished() const;
     void enter(std::size_t state);
-    bool condition_holds(const AnimatorGraph::Condition& c) const;
+    bool condition_holds(const AnimatorGraph::Condition& c, const float* declared) const;
     void play(float step);
     void fire_events(float from, float to, bool from_inclusive);
     void fire(const std::string& name);
 
     const AnimatorGraph* graph_;
     std::map<std::string, float, std::less<>> values_;
+    // The graph's names, resolved once: every frame tests the transitions, and comparing state
+    // and parameter names each time cost more than the tests themselves.
+    struct Edge {
+        std::size_t transition;            // in the graph's list
+        std::size_t target;                // the state it enters
+        std::vector<const float*> values;  // per condition, its declared parameter's value (nullptr:
+                                           // not declared, looked up by name)
+    };
+    std::vector<std::vector<Edge>> leaving_;       // per state: the transitions that may leave it, in order
     std::set<std::string, std::less<>> triggers_;  // parameters a taken transition consumes
     std::multimap<std::string, std::function<void()>, std::less<>> handlers_;
     std::vector<std::vector<std::size_t>> event_order_;  // per state: its events by time

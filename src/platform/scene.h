@@ -20,6 +20,7 @@ namespace platform {
 
 class SceneObject;
 class Runtime;
+class Collider;
 
 // Anything attached to a scene object: scripts, colliders, animators, labels, sounds.
 class Component {
@@ -45,6 +46,9 @@ private:
     friend class SceneObject;
     friend class engine::World;
     SceneObject* object_ = nullptr;
+    // What the engine found the component to be when it was attached (a script, an animator...),
+    // so that the frame's paths tell the kinds apart without a dynamic_cast each time.
+    std::uint8_t engine_kinds_ = 0;
 };
 
 // What cloning builds: a named tree of objects made by a function, and the rotation the
@@ -183,7 +187,7 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     std::string name_;
     std::string tag_;
-    int collider_count_ = 0;            // own colliders: moving the object tells the physics world
+    std::vector<Collider*> colliders_;  // own colliders, in attach order: a move tells the physics world
     int subtree_colliders_ = 0;         // its own and its descendants': a move of a subtree without any
                                         // tells nobody
     void add_subtree_colliders(int n);  // to this object and its ancestors

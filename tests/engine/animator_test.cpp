@@ -123,6 +123,18 @@ TEST(AnimatorTransitions, AtMostOneATimeInGraphOrderAndRestartingTheClip) {
     EXPECT_FLOAT_EQ(a.state_time(), 0.25f);
 }
 
+TEST(AnimatorTransitions, OnesToAStateTheGraphLacksAreSkipped) {
+    const AnimatorGraph g{
+        {{"go", Kind::Bool, 1}},
+        {clip("a"), clip("b")},
+        {edge("a", "nowhere", {when("go")}), edge("", "missing", {}), edge("a", "b", {when("go")})}};
+    Animator a(&g);
+    a.advance(0.1f);
+    EXPECT_EQ(a.current_state_name(), "b");
+    a.advance(0.1f);
+    EXPECT_EQ(a.current_state_name(), "b");
+}
+
 TEST(AnimatorTransitions, TriggersAreConsumedOnlyByATakenTransition) {
     const AnimatorGraph g{{{"jump", Kind::Trigger, 0}, {"grounded", Kind::Bool, 0}, {"armed", Kind::Bool, 1}},
                           {clip("run"), clip("jump")},
