@@ -40,9 +40,9 @@ MeshBuilder& MeshBuilder::triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::v
     return *this;
 }
 
-void MeshBuilder::quad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec4 paint) {
+MeshBuilder& MeshBuilder::quad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec4 paint) {
     triangle(a, b, c, paint);
-    triangle(a, c, d, paint);
+    return triangle(a, c, d, paint);
 }
 
 namespace {
@@ -413,22 +413,33 @@ std::vector<Mesh> make_meshes() {
     }
     {
         // The street: asphalt between raised pavements (the renderer's colour), lane lines and
-        // dashes, in place so a long segment keeps its proportions across.
+        // dashes, in place so a long segment keeps its proportions across. The rider only ever
+        // sees it from above, between the kerbs: the tops and the kerbs' faces toward the road are
+        // all it draws, which keeps the street's many vertices few.
         MeshBuilder b("ground");
         b.keep_place();
         const float road = 0.375f;  // 18 of 24 units across: three lanes of six
+        // From x0 to x1 across and z0 to z1 along, at height y, facing up.
+        auto top = [&b](float x0, float x1, float y, float z0, float z1, glm::vec4 paint) {
+            b.quad({x0, y, z0}, {x0, y, z1}, {x1, y, z1}, {x1, y, z0}, paint);
+        };
         // In slices along the street: the world's bend moves vertices, so a long face needs many
         // of them to bend with the rest.
         constexpr int kSlices = 40;
+        constexpr float kLineWidth = 0.008f, kLineTop = 0.02f;
         for (int i = 0; i < kSlices; ++i) {
-            const float z = -0.5f + (static_cast<float>(i) + 0.5f) / kSlices, len = 1.0f / kSlices;
-            b.box({0, -0.25f, z}, {2 * road, 0.5f, len}, {}, kAsphalt);
-            b.box({-(road + 0.5f) / 2, 0, z}, {0.5f - road, 1, len});
-            b.box({(road + 0.5f) / 2, 0, z}, {0.5f - road, 1, len});
+            const float z0 = -0.5f + static_cast<float>(i) / kSlices, z1 = z0 + 1.0f / kSlices;
+            top(-road, road, 0, z0, z1, kAsphalt);
+            top(-0.5f, -road, 0.5f, z0, z1, {});
+            top(road, 0.5f, 0.5f, z0, z1, {});
+            b.quad({-road, 0, z1}, {-road, 0, z0}, {-road, 0.5f, z0}, {-road, 0.5f, z1});
+            b.quad({road, 0, z0}, {road, 0, z1}, {road, 0.5f, z1}, {road, 0.5f, z0});
             for (float x : {-road + 0.005f, road - 0.005f})
-                b.box({x, 0.01f, z}, {0.008f, 0.02f, len}, {}, kLine);
+                top(x - kLineWidth / 2, x + kLineWidth / 2, kLineTop, z0, z1, kLine);
             // A dash on each lane line, half a slice long.
-            for (float x : {-0.125f, 0.125f}) b.box({x, 0.01f, z}, {0.008f, 0.02f, len / 2}, {}, kLine);
+            const float mid = (z0 + z1) / 2, dash = 0.25f / kSlices;
+            for (float x : {-0.125f, 0.125f})
+                top(x - kLineWidth / 2, x + kLineWidth / 2, kLineTop, mid - dash, mid + dash, kLine);
         }
         add(b);
     }

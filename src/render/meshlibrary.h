@@ -49,6 +49,9 @@ public:
     MeshBuilder& extrude(const std::vector<glm::vec2>& outline, float depth, glm::vec3 center,
                          glm::vec3 euler = {}, glm::vec4 paint = {});
     MeshBuilder& triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec4 paint = {});
+    // A flat four-sided face, corners counter-clockwise seen from the side it shows: for a surface
+    // only ever seen from one side, where a whole box would draw faces nobody sees.
+    MeshBuilder& quad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec4 paint = {});
 
     // Leaves the parts where they are (the caller built them in the unit box already).
     MeshBuilder& keep_place() {
@@ -68,7 +71,6 @@ public:
     Mesh build();
 
 private:
-    void quad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec4 paint);
     Mesh mesh_;
     bool fit_ = true;
 };
