@@ -20,7 +20,6 @@
 #include "engine/facilities.h"
 #include "engine/memoryprefsstore.h"
 #include "engine/world.h"
-#include "render/scenedraw.h"
 
 namespace {
 
@@ -56,6 +55,7 @@ struct WindowRide {
     }
 };
 
+// The window's own frame, unpaced: events, logic, the draw list and the picture.
 void BM_DrawFrameAtMinute(benchmark::State& state) {
     WindowRide ride;
     if (!ride.surface) {
@@ -63,19 +63,18 @@ void BM_DrawFrameAtMinute(benchmark::State& state) {
         return;
     }
     ride.ride_to(static_cast<double>(state.range(0)) * 60);
-    render::DrawList list;
-    render::FrameStats stats;
-    for (auto _ : state) {
-        ride.pilot->before_frame(static_cast<double>(ride.frame++) / 60);
-        ride.world->frame(1.0 / 60);
-        render::collect_scene(*ride.world, ride.surface->renderer().meshes(), {}, list);
-        stats = ride.surface->renderer().draw(list, 1280, 720);
-        ride.surface->swap();
-    }
+    window::PlayOptions play;
+    play.paced = false;
+    play.fixed_step = 1.0 / 60;
+    play.keep_timings = true;
+    play.pilot = [&](double clock) { ride.pilot->before_frame(clock); };
+    window::WindowRunner runner(*ride.world, *ride.surface, play);
+    for (auto _ : state) runner.step();
     state.SetItemsProcessed(state.iterations());
-    state.counters["draw_calls"] = stats.draw_calls;
-    state.counters["meshes_drawn"] = stats.instances;
-    state.counters["meshes_culled"] = stats.culled;
+    const window::FrameTiming& last = runner.timings().back();
+    state.counters["draw_calls"] = last.draw_calls;
+    state.counters["meshes_drawn"] = last.meshes_drawn;
+    state.counters["meshes_culled"] = last.meshes_culled;
     state.counters["objects"] = static_cast<double>(ride.world->objects().size());
 }
 BENCHMARK(BM_DrawFrameAtMinute)

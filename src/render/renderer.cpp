@@ -236,12 +236,25 @@ void Renderer::warm_up() {
 }
 
 FrameStats Renderer::draw(const DrawList& list, int width, int height) {
-    FrameStats stats;
+    clear_picture(width, height);
+    return draw_picture(list, width, height);
+}
+
+void Renderer::clear_picture(int width, int height) {
     glViewport(0, 0, width, height);
     glClearColor(kFog.r, kFog.g, kFog.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Mesa's software renderer starts on what it has been given only at a flush; clearing a
+    // 1280 x 720 picture and its depth is a quarter of its work on a frame.
+    glFlush();
+}
+
+FrameStats Renderer::draw_picture(const DrawList& list, int width, int height) {
+    FrameStats stats;
+    glViewport(0, 0, width, height);
     if (list.view.has_camera && width > 0 && height > 0) draw_world(list, width, height, stats);
     draw_ui(list, width, height, stats);
+    glFlush();
     return stats;
 }
 

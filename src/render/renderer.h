@@ -35,8 +35,15 @@ public:
 
     const MeshLibrary& meshes() const { return meshes_; }
 
-    // Draws into the bound framebuffer, `width` x `height` pixels.
+    // Draws into the bound framebuffer, `width` x `height` pixels: clear_picture, then
+    // draw_picture.
     FrameStats draw(const DrawList& list, int width, int height);
+    // Clears the picture to the sky and hands the clearing to the driver at once: a software
+    // renderer's threads then clear while the caller builds the rest of the frame.
+    void clear_picture(int width, int height);
+    // Draws the world, then the widgets, over the cleared picture, and hands them to the driver
+    // without waiting for them.
+    FrameStats draw_picture(const DrawList& list, int width, int height);
     // Draws every mesh, both programs, the translucent pass and the UI once into a corner of the
     // bound framebuffer and waits: a software driver builds its code for each way of drawing the
     // first time it meets it, which would otherwise stall a frame in the middle of a run.

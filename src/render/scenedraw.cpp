@@ -77,13 +77,30 @@ void collect_widgets(const SceneObject& o, const Pointer& pointer, DrawList& out
     for (const auto* child : o.children()) collect_widgets(*child, pointer, out);
 }
 
-MeshDraw mesh_draw(const SceneObject& o, const platform::MeshRenderer& r, const MeshLibrary& meshes) {
+// Where an object is in the world, worked out from its parent's with the runtime's own rules
+// (the scale is the product of the local scales, unturned).
+struct Pose {
+    platform::Vec3 position;
+    platform::Quat rotation;
+    platform::Vec3 scale;
+};
+
+Pose pose_in(const SceneObject& o, const Pose* parent) {
+    const platform::Vec3 p = o.local_position(), s = o.local_scale();
+    if (!parent) return {p, o.local_rotation(), s};
+    const platform::Vec3 ps = parent->scale;
+    return {parent->position + parent->rotation * platform::Vec3{p.x * ps.x, p.y * ps.y, p.z * ps.z},
+            parent->rotation * o.local_rotation(),
+            {s.x * ps.x, s.y * ps.y, s.z * ps.z}};
+}
+
+MeshDraw mesh_draw(const Pose& pose, const platform::MeshRenderer& r, const MeshLibrary& meshes) {
     const glm::vec3 size = to_glm(r.size);
     MeshDraw d;
     d.mesh = meshes.find(r.mesh, size);
-    d.world = glm::translate(glm::mat4(1), to_glm(o.position())) * glm::mat4_cast(to_glm(o.rotation())) *
-              glm::scale(glm::mat4(1), to_glm(o.world_scale())) *
-              glm::translate(glm::mat4(1), to_glm(r.center)) * glm::scale(glm::mat4(1), size);
+    d.world = glm::translate(glm::mat4(1), to_glm(pose.position)) * glm::mat4_cast(to_glm(pose.rotation)) *
+              glm::scale(glm::mat4(1), to_glm(pose.scale)) * glm::translate(glm::mat4(1), to_glm(r.center)) *
+              glm::scale(glm::mat4(1), size);
     d.color = {r.color.x, r.color.y, r.color.z, meshes.meshes()[static_cast<std::size_t>(d.mesh)].alpha};
     // A main texture paints instead of the colour: its base, and its pattern in its accent.
     if (!r.materials.empty())
@@ -94,41 +111,57 @@ MeshDraw mesh_draw(const SceneObject& o, const platform::MeshRenderer& r, const 
     return d;
 }
 
+// Walks the shown part of the scene from its roots down, so that each object's place is worked
+// out once from its parent's: asked of each object alone, a child would redo its parents' every
+// frame, and a long run has thousands of coins.
+class SceneWalk {
+public:
+    SceneWalk(const MeshLibrary& meshes, DrawList& out) : meshes_(meshes), out_(out) {}
+
+    void visit(const SceneObject& o, const Pose* parent, const SceneObject& root) {
+        if (!o.active_in_hierarchy()) return;
+        const Pose pose = pose_in(o, parent);
+        for (const auto& c : o.components()) {
+            const platform::Component* component = c.get();
+            const std::type_info& type = typeid(*component);
+            if (type == typeid(platform::MeshRenderer)) {
+                const auto* r = static_cast<const platform::MeshRenderer*>(component);
+                if (r->enabled()) out_.meshes.push_back(mesh_draw(pose, *r, meshes_));
+            } else if (type == typeid(platform::Camera)) {
+                const auto* cam = static_cast<const platform::Camera*>(component);
+                if (cam->activation() < newest_camera_) continue;
+                newest_camera_ = cam->activation();
+                out_.view.has_camera = true;
+                out_.view.position = to_glm(pose.position);
+                out_.view.rotation = to_glm(pose.rotation);
+                out_.view.field_of_view = cam->field_of_view;
+                out_.view.far_plane = cam->far_plane;
+            } else if (dynamic_cast<const platform::Widget*>(component)) {
+                ui_roots_.insert(&root);
+            }
+        }
+        for (const SceneObject* child : o.children()) visit(*child, &pose, root);
+    }
+    bool has_widgets(const SceneObject& root) const { return ui_roots_.count(&root) > 0; }
+
+private:
+    const MeshLibrary& meshes_;
+    DrawList& out_;
+    std::uint64_t newest_camera_ = 0;
+    std::unordered_set<const SceneObject*> ui_roots_;
+};
+
 }  // namespace
 
 void collect_scene(engine::World& world, const MeshLibrary& meshes, const Pointer& pointer, DrawList& out) {
     out.clear();
     out.curve_strength = world.render_state().global_float("_CurveStrength");
-    std::uint64_t newest = 0;
-    // One look at each component of each shown object: a long run has thousands of coins.
-    std::unordered_set<const SceneObject*> ui_roots;
-    for (const SceneObject* o : world.objects()) {
-        if (!o->active_in_hierarchy()) continue;
-        for (const auto& c : o->components()) {
-            const platform::Component* component = c.get();
-            const std::type_info& type = typeid(*component);
-            if (type == typeid(platform::MeshRenderer)) {
-                const auto* r = static_cast<const platform::MeshRenderer*>(component);
-                if (r->enabled()) out.meshes.push_back(mesh_draw(*o, *r, meshes));
-            } else if (type == typeid(platform::Camera)) {
-                const auto* cam = static_cast<const platform::Camera*>(component);
-                if (cam->activation() < newest) continue;
-                newest = cam->activation();
-                out.view.has_camera = true;
-                out.view.position = to_glm(o->position());
-                out.view.rotation = to_glm(o->rotation());
-                out.view.field_of_view = cam->field_of_view;
-                out.view.far_plane = cam->far_plane;
-            } else if (dynamic_cast<const platform::Widget*>(component)) {
-                const SceneObject* root = o;
-                while (root->parent()) root = root->parent();
-                ui_roots.insert(root);
-            }
-        }
-    }
+    SceneWalk walk(meshes, out);
+    for (const SceneObject* o : world.objects())
+        if (!o->parent()) walk.visit(*o, nullptr, *o);
     // Widgets are drawn in hierarchy order, parents under their children.
     for (const SceneObject* o : world.objects())
-        if (!o->parent() && ui_roots.count(o)) collect_widgets(*o, pointer, out);
+        if (!o->parent() && walk.has_widgets(*o)) collect_widgets(*o, pointer, out);
 }
 
 }  // namespace render

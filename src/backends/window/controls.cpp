@@ -115,6 +115,9 @@ void Controls::handle(const SDL_Event& e) {
             world_.app().quit();
             break;
         case SDL_WINDOWEVENT:
+            // A window closed before this one (a test's, a benchmark's) may have left its own
+            // events in the queue.
+            if (e.window.windowID != SDL_GetWindowID(surface_.sdl())) break;
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     world_.set_screen(static_cast<float>(dw), height);

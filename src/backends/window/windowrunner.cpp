@@ -12,6 +12,7 @@
 #include "backends/window/sdkoverlay.h"
 #include "backends/window/surface.h"
 #include "engine/world.h"
+#include "render/renderer.h"
 #include "render/scenedraw.h"
 #include "sound/soundsystem.h"
 
@@ -56,6 +57,7 @@ struct WindowRunner::Loop {
     Clock::time_point frame_start = Clock::now();
     std::int64_t frames = 0;
     bool running = true;
+    bool unshown = false;  // a picture drawn and not yet swapped to the screen
     bool covered = false;  // a full-screen advert or the consent form was in front last frame
 };
 
@@ -73,16 +75,23 @@ std::int64_t WindowRunner::run() {
     return loop_->frames;
 }
 
+bool WindowRunner::stop() {
+    Loop& l = *loop_;
+    if (l.unshown) surface_.swap();
+    l.unshown = false;
+    return l.running = false;
+}
+
 bool WindowRunner::step() {
     Loop& l = *loop_;
-    if (!l.running) return false;
+    if (!l.running) return stop();
     FrameTiming timing;
     SDL_Event e;
     while (SDL_PollEvent(&e)) l.controls.handle(e);
 
     const double dt = options_.fixed_step > 0 ? options_.fixed_step : l.dt;
     const double clock = world_.clock().unscaled_time() + (l.frames == 0 ? 0 : dt);
-    if (clock > options_.seconds + 1e-9) return l.running = false;
+    if (clock > options_.seconds + 1e-9) return stop();
     if (options_.pilot) options_.pilot(clock);
     const auto t0 = Clock::now();
     l.running = world_.frame(dt);
@@ -99,15 +108,30 @@ bool WindowRunner::step() {
     add_overlay(overlay, l.list);
     if (options_.warning) l.list.warning = options_.warning();
     if (l.controls.overlay()) l.list.overlay = overlay_lines(l.recent, world_.objects().size());
+    // Unpaced, the last frame's picture is shown only now: a software renderer's threads went on
+    // drawing it while this frame's logic ran, as a graphics card would. Paced, it was shown at
+    // once, and the wait after it gave them their time.
+    const auto t2 = Clock::now();
+    if (l.unshown) surface_.swap();
+    const auto t3 = Clock::now();
     int width = 0, height = 0;
     surface_.drawable_size(width, height);
-    timing.draw_calls = surface_.renderer().draw(l.list, width, height).draw_calls;
-    const auto t2 = Clock::now();
-    surface_.swap();
-    const auto t3 = Clock::now();
+    render::Renderer& renderer = surface_.renderer();
+    renderer.clear_picture(width, height);
+    const render::FrameStats drawn = renderer.draw_picture(l.list, width, height);
+    timing.draw_calls = drawn.draw_calls;
+    timing.meshes_drawn = drawn.instances;
+    timing.meshes_culled = drawn.culled;
+    const auto t4 = Clock::now();
+    l.unshown = true;
+    if (options_.paced) {
+        surface_.swap();
+        l.unshown = false;
+    }
+    const auto t5 = Clock::now();
     timing.logic = seconds(t1 - t0);
-    timing.submit = seconds(t2 - t1);
-    timing.gpu = seconds(t3 - t2);
+    timing.submit = seconds((t2 - t1) + (t4 - t3));
+    timing.gpu = seconds((t3 - t2) + (t5 - t4));
     ++l.frames;
 
     if (options_.paced) {
@@ -126,7 +150,7 @@ bool WindowRunner::step() {
     l.recent.push_back(timing);
     while (l.recent.size() > 30) l.recent.pop_front();
     if (options_.keep_timings) timings_.push_back(timing);
-    return l.running;
+    return l.running || stop();
 }
 
 }  // namespace window

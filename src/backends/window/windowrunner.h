@@ -2,7 +2,8 @@
 // Runs a world in the window: events, the frame, drawing, then a wait so frames come at the
 // game's target rate (60 unless the game sets another) whatever the monitor's rate. Each frame
 // is given the time the last one really took, capped at 0.1 s so a stall never teleports the
-// rider.
+// rider. Unpaced (benchmarks), a frame's picture is shown after the next frame's logic, so that
+// the logic runs while the driver draws.
 
 #include <cstdint>
 #include <functional>
@@ -28,6 +29,7 @@ struct FrameTiming {
     double submit = 0;  // building the draw list and the GL calls
     double gpu = 0;     // waiting for the picture (swap)
     int draw_calls = 0;
+    int meshes_drawn = 0, meshes_culled = 0;
 };
 
 struct PlayOptions {
@@ -60,6 +62,8 @@ public:
     const std::vector<FrameTiming>& timings() const { return timings_; }
 
 private:
+    // Shows a picture still waiting to be shown; false, for step to return.
+    bool stop();
     struct Loop;
     engine::World& world_;
     Surface& surface_;

@@ -280,10 +280,12 @@ protected:
         e.key.state = SDL_PRESSED;
         return e;
     }
-    static SDL_Event window_event(Uint8 what) {
+    // An event of this window, or of another one (a window closed before, its events still queued).
+    SDL_Event window_event(Uint8 what, bool ours = true) const {
         SDL_Event e{};
         e.type = SDL_WINDOWEVENT;
         e.window.event = what;
+        e.window.windowID = SDL_GetWindowID(surface->sdl()) + (ours ? 0 : 1);
         return e;
     }
     void push_mouse(Uint32 type, int x, int y) {
@@ -395,6 +397,9 @@ TEST_F(WindowPlay, PauseKeysStartLostFocusAndMinimisingPressThePauseControl) {
         {"minimised", window_event(SDL_WINDOWEVENT_MINIMIZED)},
     };
     steps(2);  // the countdown's own pause control is up from the first frame
+    push(window_event(SDL_WINDOWEVENT_FOCUS_LOST, false));
+    steps(1);
+    EXPECT_FALSE(paused()) << "another window's focus is not this one's";
     for (const auto& c : cases) {
         push(c.event);
         steps(1);
