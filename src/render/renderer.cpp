@@ -15,6 +15,7 @@
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <map>
 
 #include "render/shaders.h"
 
@@ -124,11 +125,20 @@ bool Renderer::init(std::string& why) {
     u_screen_ = loc(ui_program_, "u_screen");
     u_atlas_ = loc(ui_program_, "u_atlas");
 
-    // Every mesh in one buffer; a mesh is a range of it.
+    // Every mesh in one buffer, each corner once: a face's two triangles share two corners, and
+    // a software renderer shades each corner it is given. A mesh is a range of the indices.
     std::vector<Vertex> all;
+    std::vector<std::uint32_t> indices;
     for (const Mesh& m : meshes_.meshes()) {
-        ranges_.push_back({static_cast<int>(all.size()), static_cast<int>(m.vertices.size())});
-        all.insert(all.end(), m.vertices.begin(), m.vertices.end());
+        ranges_.push_back({static_cast<int>(indices.size()), static_cast<int>(m.vertices.size())});
+        std::map<std::array<float, 10>, std::uint32_t> corners;
+        for (const Vertex& v : m.vertices) {
+            const std::array<float, 10> key{v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y,
+                                            v.normal.z,   v.paint.r,    v.paint.g,    v.paint.b,  v.paint.a};
+            const auto [it, added] = corners.try_emplace(key, static_cast<std::uint32_t>(all.size()));
+            if (added) all.push_back(v);
+            indices.push_back(it->second);
+        }
     }
     buckets_.resize(meshes_.meshes().size() * 2);
     glGenVertexArrays(1, &scene_vao_);
@@ -137,6 +147,10 @@ bool Renderer::init(std::string& why) {
     glBindBuffer(GL_ARRAY_BUFFER, mesh_vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(Vertex)), all.data(),
                  GL_STATIC_DRAW);
+    glGenBuffers(1, &mesh_ibo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh_ibo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), offset(offsetof(Vertex, position)));
     glEnableVertexAttribArray(1);
@@ -203,6 +217,7 @@ Renderer::~Renderer() {
     glDeleteBuffers(1, &ui_vbo_);
     glDeleteVertexArrays(1, &ui_vao_);
     glDeleteBuffers(1, &instance_vbo_);
+    glDeleteBuffers(1, &mesh_ibo_);
     glDeleteBuffers(1, &mesh_vbo_);
     glDeleteVertexArrays(1, &scene_vao_);
     glDeleteProgram(ui_program_);
@@ -366,7 +381,8 @@ void Renderer::draw_world(const DrawList& list, int width, int height, FrameStat
             glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, stride, offset(base + a * 4 * sizeof(float)));
         glUniform1f(pass->glow, mesh.glow ? 1.0f : 0.0f);
         const MeshRange& r = ranges_[static_cast<std::size_t>(b.mesh)];
-        glDrawArraysInstanced(GL_TRIANGLES, r.first, r.count, b.count);
+        glDrawElementsInstanced(GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
+                                offset(static_cast<std::size_t>(r.first) * sizeof(std::uint32_t)), b.count);
         ++stats.draw_calls;
     }
     glDepthMask(GL_TRUE);

@@ -75,7 +75,7 @@ private:
 
     ScenePass plain_, patterned_;
     unsigned ui_program_ = 0;
-    unsigned scene_vao_ = 0, mesh_vbo_ = 0, instance_vbo_ = 0;
+    unsigned scene_vao_ = 0, mesh_vbo_ = 0, mesh_ibo_ = 0, instance_vbo_ = 0;
     unsigned ui_vao_ = 0, ui_vbo_ = 0, atlas_texture_ = 0;
     int u_screen_ = -1, u_atlas_ = -1;
 
