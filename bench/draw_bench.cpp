@@ -72,6 +72,18 @@ void BM_DrawFrameAtMinute(benchmark::State& state) {
     for (auto _ : state) runner.step();
     state.SetItemsProcessed(state.iterations());
     const window::FrameTiming& last = runner.timings().back();
+    // Where a frame's time goes, on average: the game's logic, building the draw list and
+    // handing it to the driver, and waiting for the picture.
+    window::FrameTiming sum;
+    for (const auto& t : runner.timings()) {
+        sum.logic += t.logic;
+        sum.submit += t.submit;
+        sum.gpu += t.gpu;
+    }
+    const double ms = 1000.0 / static_cast<double>(runner.timings().size());
+    state.counters["logic_ms"] = sum.logic * ms;
+    state.counters["submit_ms"] = sum.submit * ms;
+    state.counters["wait_ms"] = sum.gpu * ms;
     state.counters["draw_calls"] = last.draw_calls;
     state.counters["meshes_drawn"] = last.meshes_drawn;
     state.counters["meshes_culled"] = last.meshes_culled;
