@@ -67,18 +67,23 @@ void archerposer::on_after_frame() {
 void archerposer::pose_bow(float draw) {
     if (!model.bow) return;
     const Vec3 nock = model.nock + Vec3{0, 0, -0.55f * draw};
-    span(model.upperstring, model.upper_tip, nock);
-    span(model.lowerstring, model.lower_tip, nock);
-    if (model.arrow) {
-        model.arrow->set_local_position(nock + Vec3{0, 0, 0.6f});
-        model.arrow->set_local_rotation(Quat::identity());
+    // The strings and the arrow lie in the bow's own space and move with the draw alone: laid
+    // again only when it changes (nearly every frame of a ride holds the string at rest).
+    if (draw != strung_at_) {
+        strung_at_ = draw;
+        span(model.upperstring, model.upper_tip, nock);
+        span(model.lowerstring, model.lower_tip, nock);
+        if (model.arrow) {
+            model.arrow->set_local_position(nock + Vec3{0, 0, 0.6f});
+            model.arrow->set_local_rotation(Quat::identity());
+        }
     }
     // The string hand holds the nock: the arm reaches from its shoulder to it.
     if (model.drawarm && model.pose) {
         const Vec3 hand = model.bow->transform_point(nock);
-        const SceneObject& shoulder_parent = *model.drawarm->parent();
+        const SceneObject::Placement shoulder_parent = model.drawarm->parent()->placement();
         const Vec3 from = shoulder_parent.transform_point(model.drawarm->local_position());
-        const Vec3 reach = shoulder_parent.rotation().inverse() * (hand - from);
+        const Vec3 reach = shoulder_parent.rotation.inverse() * (hand - from);
         model.drawarm->set_local_rotation(Quat::look_rotation(reach, {0, 1, 0}));
         if (model.drawarm_mesh) {
             model.drawarm_mesh->size.z = reach.length();

@@ -3,10 +3,13 @@
 // advanced: riding the horse's stride, leaning into a lane change, crouching over a jump, the
 // bow's draw and release, and the fall to the ground.
 
+#include <limits>
+
 #include "platform/animation.h"
 #include "platform/behaviour.h"
 #include "platform/render.h"
 
+// The parts the poser lays out; nothing else moves them.
 struct ArcherModel {
     platform::SceneObject* pose = nullptr;     // the figure from the seat up: bob, lean, fall
     platform::SceneObject* drawarm = nullptr;  // the string arm, from its shoulder
@@ -30,4 +33,5 @@ private:
     void on_after_frame() override;
     void pose_bow(float draw);
     float lean_ = 0;
+    float strung_at_ = std::numeric_limits<float>::quiet_NaN();  // the draw the strings were laid for
 };

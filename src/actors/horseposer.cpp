@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "actors/gait.h"
 #include "platform/time.h"
@@ -18,10 +20,13 @@ void pitch(platform::SceneObject* o, float degrees) {
     if (o) o->set_local_rotation(Quat::euler(degrees, 0, 0));
 }
 
-void paint_like_body(HorseModel& m) {
-    if (!m.body) return;
+// Only the poser paints the coat, so while the body wears what the parts were last painted with,
+// they still wear it too: one comparison a frame instead of one a part.
+void paint_like_body(HorseModel& m, std::optional<std::vector<platform::Material>>& painted) {
+    if (!m.body || m.body->materials == painted) return;
     for (auto* part : m.coat)
         if (part != m.body && part->materials != m.body->materials) part->materials = m.body->materials;
+    painted = m.body->materials;
 }
 
 void show(HorseModel& m, bool shown) {
@@ -51,8 +56,8 @@ void horseposer::on_after_frame() {
 
     show(live, !down);
     show(ragdoll, down);
-    paint_like_body(live);
-    paint_like_body(ragdoll);
+    paint_like_body(live, live_painted_);
+    paint_like_body(ragdoll, ragdoll_painted_);
     if (down)
         pose_ragdoll(horse->state_time());
     else

@@ -4,6 +4,7 @@
 // tuck, the lean into a lane change, and the fall, for which the ragdoll horse takes the live
 // figure's place. Parts painted in the horse's coat follow the body's first material.
 
+#include <optional>
 #include <vector>
 
 #include "platform/animation.h"
@@ -16,7 +17,7 @@ struct HorseModel {
     platform::SceneObject* neck = nullptr;      // neck pivot, at the withers
     platform::SceneObject* tail = nullptr;      // tail pivot
     platform::MeshRenderer* body = nullptr;     // its first material is the coat
-    std::vector<platform::MeshRenderer*> coat;  // the parts painted like the body
+    std::vector<platform::MeshRenderer*> coat;  // the parts painted like the body, by the poser alone
 };
 
 class horseposer : public platform::Behaviour {
@@ -34,4 +35,6 @@ private:
     void pose_live(const std::string& state, float t, float length);
     void pose_ragdoll(float t);
     float lean_ = 0;
+    // What each figure's coat was last painted with; nothing before its first painting.
+    std::optional<std::vector<platform::Material>> live_painted_, ragdoll_painted_;
 };

@@ -76,20 +76,25 @@ void Autopilot::refresh_watch(const std::array<platform::SceneObject*, 4>& segme
     }
     // Enemies are clones of their own, made as segments are filled: objects come in id order,
     // so only those newer than the last look need a glance.
-    std::erase_if(enemies_, [&](std::uint32_t id) { return !world_.find_by_id(id); });
+    std::erase_if(enemies_, [&](const Enemy& e) { return !world_.find_by_id(e.id); });
     const auto& all = world_.objects();
     auto first_new =
         std::upper_bound(all.begin(), all.end(), newest_seen_,
                          [](std::uint32_t id, const platform::SceneObject* o) { return id < o->id(); });
     for (auto it = first_new; it != all.end(); ++it)
-        if ((*it)->clone_of() == enemy && !(*it)->parent()) enemies_.push_back((*it)->id());
+        if ((*it)->clone_of() == enemy && !(*it)->parent())
+            enemies_.push_back({(*it)->id(), (*it)->get<platform::Collider>()});
     if (!all.empty()) newest_seen_ = std::max(newest_seen_, all.back()->id());
 }
 
 void Autopilot::steer(double clock) {
     auto* rider_obj = world_.find_with_tag("Player");
     if (!rider_obj) return;
-    auto* hc = rider_obj->get<horsecontroller>();
+    if (rider_obj->id() != rider_id_ || !rider_) {
+        rider_id_ = rider_obj->id();
+        rider_ = rider_obj->get<horsecontroller>();
+    }
+    auto* hc = rider_;
     if (!hc || !hc->enabled()) return;
     const platform::Vec3 at = rider_obj->position();
     const float speed = std::max(1.0f, horsecontroller::speed) * 10;
@@ -102,10 +107,10 @@ void Autopilot::steer(double clock) {
     // The nearest threat in each lane.
     Threat nearest[3];
     for (auto& t : nearest) t = {std::numeric_limits<float>::infinity(), false, false};
-    auto consider = [&](platform::SceneObject* o, platform::Collider* c) {
+    auto consider = [&](platform::SceneObject* o, platform::Collider* c, auto position_of) {
         if (!o->active_in_hierarchy() || !c->enabled()) return;
         const bool enemy = c->layer == scenes::layers::enemy;
-        const platform::Vec3 p = o->position();
+        const platform::Vec3 p = position_of(o);
         const float ahead = p.z - at.z - 2;
         if (ahead < -3 || ahead > reach) return;
         const int lane = static_cast<int>(std::lround(p.x / 6));
@@ -113,12 +118,22 @@ void Autopilot::steer(double clock) {
         Threat& n = nearest[lane + 1];
         if (ahead < n.ahead) n = {ahead, !enemy && c->size.y * o->world_scale().y < 1, enemy};
     };
-    for (std::size_t i = 0; i < segments.size(); ++i)
-        if (segments[i] && segments[i]->active_in_hierarchy())
-            for (auto [o, c] : segments_[i].hazards) consider(o, c);
-    for (auto id : enemies_)
-        if (auto* o = world_.find_by_id(id))
-            if (auto* c = o->get<platform::Collider>()) consider(o, c);
+    const auto world_position = [](const platform::SceneObject* o) { return o->position(); };
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const platform::SceneObject* seg = segments[i];
+        if (!seg || !seg->active_in_hierarchy()) continue;
+        // What stands on a segment is placed from the segment's placement, read once for all.
+        const platform::SceneObject::Placement place = seg->placement();
+        const auto on_segment = [&](const platform::SceneObject* o) {
+            return o->parent() == seg ? place.transform_point(o->local_position()) : o->position();
+        };
+        for (auto [o, c] : segments_[i].hazards) consider(o, c, on_segment);
+    }
+    for (auto& e : enemies_)
+        if (auto* o = world_.find_by_id(e.id)) {
+            if (!e.collider) e.collider = o->get<platform::Collider>();
+            if (e.collider) consider(o, e.collider, world_position);
+        }
 
     const int lane = hc->lane();
     const Threat& mine = nearest[lane + 1];

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+class horsecontroller;
+
 namespace engine {
 class World;
 }
@@ -41,8 +43,16 @@ private:
         std::vector<std::pair<platform::SceneObject*, platform::Collider*>> hazards;
     };
     std::array<Watched, 4> segments_;
-    std::vector<std::uint32_t> enemies_;  // ids of enemy clones, dropped once they are gone
-    std::uint32_t newest_seen_ = 0;       // the highest object id looked at for enemies
+    struct Enemy {
+        std::uint32_t id;
+        platform::Collider* collider;  // its first collider, once it has one
+    };
+    std::vector<Enemy> enemies_;     // enemy clones, dropped once they are gone
+    std::uint32_t newest_seen_ = 0;  // the highest object id looked at for enemies
+
+    // The rider's controller, looked up again only when the rider is another object.
+    std::uint32_t rider_id_ = 0;
+    horsecontroller* rider_ = nullptr;
 
     engine::World& world_;
     double hands_off_;

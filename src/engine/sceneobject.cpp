@@ -104,8 +104,9 @@ void SceneObject::stop_spin() {
 void SceneObject::set_local_rotation(Quat r) {
     // While spinning, the stored rotation is the one the spin turns from.
     local_rotation_ = spinning() ? r * spin_turn().inverse() : r;
-    // Boxes ignore rotation, so a turn moves only the children's boxes (a spinning coin's stays).
-    if (live_)
+    // Boxes ignore rotation, so a turn moves only the children's boxes (a spinning coin's stays),
+    // and a figure's limbs, with no collider below them, tell nobody.
+    if (live_ && subtree_colliders_ > static_cast<int>(colliders_.size()))
         for (auto* ch : children_) world_->transform_changed(*ch);
 }
 
@@ -121,7 +122,7 @@ Vec3 SceneObject::world_scale() const {
     return s;
 }
 
-Vec3 SceneObject::transform_point(Vec3 local) const {
+SceneObject::Placement SceneObject::placement() const {
     // One walk from the root down, carrying each level's position and rotation to the next:
     // worked out level by level, every level redid the rotations of all the levels above it.
     // Each product is taken as the level-by-level rule takes it, so the result is the same.
@@ -138,8 +139,11 @@ Vec3 SceneObject::transform_point(Vec3 local) const {
         at = at + turn * Vec3{p.x * s.x, p.y * s.y, p.z * s.z};
         turn = turn * chain[i]->local_rotation();
     }
-    const Vec3 s = world_scale();
-    return at + turn * Vec3{local.x * s.x, local.y * s.y, local.z * s.z};
+    return {at, turn, world_scale()};
+}
+
+Vec3 SceneObject::transform_point(Vec3 local) const {
+    return placement().transform_point(local);
 }
 
 Vec3 SceneObject::position() const {

@@ -75,10 +75,8 @@ using platform::ScrollRect;
 namespace {
 
 template <class T>
-bool add_if(platform::Component& c, std::vector<T*>& list) {
-    auto* t = dynamic_cast<T*>(&c);
-    if (t) list.push_back(t);
-    return t != nullptr;
+void add_if(platform::Component& c, std::vector<T*>& list) {
+    if (auto* t = dynamic_cast<T*>(&c)) list.push_back(t);
 }
 template <class T>
 void remove_if(platform::Component& c, std::vector<T*>& list) {
@@ -100,11 +98,10 @@ constexpr Rect kCanvasRect{0, 0, 1920, 1080};
 
 }  // namespace
 
-bool UiLayout::attach(platform::Component& c) {
-    const bool rect = add_if(c, rects_);
-    const bool row = add_if(c, rows_);
-    const bool scroll = add_if(c, scrolls_);
-    return rect || row || scroll;
+void UiLayout::attach(platform::Component& c) {
+    add_if(c, rects_);
+    add_if(c, rows_);
+    add_if(c, scrolls_);
 }
 
 void UiLayout::forget(platform::Component& c) {

@@ -13,9 +13,8 @@ namespace engine {
 
 class UiLayout {
 public:
-    // From the world as components join and leave; attach tells whether the layout follows the
-    // component (only those need forgetting).
-    bool attach(platform::Component& c);
+    // From the world as components join and leave.
+    void attach(platform::Component& c);
     void forget(platform::Component& c);
 
     // The input phase: touches in screen pixels (origin bottom-left) on a screen of that size.

@@ -112,20 +112,17 @@ void World::bring_to_life(SceneObject& o) {
 }
 
 Behaviour* World::script(platform::Component& c) {
-    return (c.engine_kinds_ & kScript) != 0 ? static_cast<Behaviour*>(&c) : nullptr;
+    return (c.kinds_ & platform::Component::kScript) != 0 ? static_cast<Behaviour*>(&c) : nullptr;
 }
 
 void World::component_attached(SceneObject& o, platform::Component& c) {
-    if (auto* col = dynamic_cast<platform::Collider*>(&c)) {
-        o.colliders_.push_back(col);
+    using K = platform::Component::Kinds;
+    if ((c.kinds_ & K::kCollider) != 0) {
+        o.colliders_.push_back(static_cast<platform::Collider*>(&c));
         o.add_subtree_colliders(1);
     }
-    if (dynamic_cast<Behaviour*>(&c)) c.engine_kinds_ |= kScript;
-    if (auto* a = dynamic_cast<platform::Animator*>(&c)) {
-        c.engine_kinds_ |= kAnimator;
-        animators_.push_back(a);
-    }
-    if (ui_layout_.attach(c)) c.engine_kinds_ |= kLaidOut;
+    if ((c.kinds_ & K::kAnimator) != 0) animators_.push_back(static_cast<platform::Animator*>(&c));
+    if ((c.kinds_ & K::kLaidOut) != 0) ui_layout_.attach(c);
     // Added to an object that is already alive: it starts at once.
     if (o.active_in_hierarchy_) {
         c.on_hierarchy_active(true);
@@ -212,10 +209,10 @@ void World::destroy_now(SceneObject& o) {
             std::replace(starting_.begin(), starting_.end(), b, static_cast<Behaviour*>(nullptr));
             std::replace(behaviours_.begin(), behaviours_.end(), b, static_cast<Behaviour*>(nullptr));
         }
-        if ((c->engine_kinds_ & kAnimator) != 0)
+        if ((c->kinds_ & platform::Component::kAnimator) != 0)
             std::replace(animators_.begin(), animators_.end(), static_cast<platform::Animator*>(c.get()),
                          static_cast<platform::Animator*>(nullptr));
-        if ((c->engine_kinds_ & kLaidOut) != 0) ui_layout_.forget(*c);
+        if ((c->kinds_ & platform::Component::kLaidOut) != 0) ui_layout_.forget(*c);
     }
     if (o.parent_) {
         auto& sib = o.parent_->children_;

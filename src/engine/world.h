@@ -144,11 +144,7 @@ private:
         std::uint32_t object_id;
     };
 
-    // What component_attached files a component as (Component::engine_kinds_).
-    static constexpr std::uint8_t kScript = 1;
-    static constexpr std::uint8_t kAnimator = 2;
-    static constexpr std::uint8_t kLaidOut = 4;  // followed by the user-interface layout
-    static platform::Behaviour* script(platform::Component& c);
+    static platform::Behaviour* script(platform::Component& c);  // nullptr for other components
 
     platform::SceneObject& make_object(std::string name, platform::SceneObject* parent);
     void finish_build();

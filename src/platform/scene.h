@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/math.h"
@@ -20,7 +21,12 @@ namespace platform {
 
 class SceneObject;
 class Runtime;
+class Behaviour;
 class Collider;
+class Animator;
+class RectTransform;
+class HorizontalLayout;
+class ScrollRect;
 
 // Anything attached to a scene object: scripts, colliders, animators, labels, sounds.
 class Component {
@@ -45,10 +51,19 @@ protected:
 private:
     friend class SceneObject;
     friend class engine::World;
+    // What a component is to the engine, known from its type when it is added, so that neither
+    // adding it nor the frame's paths need a dynamic_cast to tell.
+    enum Kinds : std::uint8_t { kScript = 1, kCollider = 2, kAnimator = 4, kLaidOut = 8 };
+    template <class T>
+    static constexpr std::uint8_t kinds_of() {
+        constexpr bool laid_out = std::is_base_of_v<RectTransform, T> ||
+                                  std::is_base_of_v<HorizontalLayout, T> || std::is_base_of_v<ScrollRect, T>;
+        return (std::is_base_of_v<Behaviour, T> ? kScript : 0) |
+               (std::is_base_of_v<Collider, T> ? kCollider : 0) |
+               (std::is_base_of_v<Animator, T> ? kAnimator : 0) | (laid_out ? kLaidOut : 0);
+    }
     SceneObject* object_ = nullptr;
-    // What the engine found the component to be when it was attached (a script, an animator...),
-    // so that the frame's paths tell the kinds apart without a dynamic_cast each time.
-    std::uint8_t engine_kinds_ = 0;
+    std::uint8_t kinds_ = 0;
 };
 
 // What cloning builds: a named tree of objects made by a function, and the rotation the
@@ -125,6 +140,18 @@ public:
     void stop_spin();
     bool spinning() const { return spin_.degrees != 0; }
 
+    // Where the object is in the world, worked out in one walk: reading several points of one
+    // object (or of its children), ask once and transform from it.
+    struct Placement {
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale;  // the product of the local scales up the parent chain
+        Vec3 transform_point(Vec3 local) const {
+            return position + rotation * Vec3{local.x * scale.x, local.y * scale.y, local.z * scale.z};
+        }
+    };
+    Placement placement() const;
+
     Vec3 forward() const { return rotation() * Vec3{0, 0, 1}; }
     Vec3 up() const { return rotation() * Vec3{0, 1, 0}; }
     Vec3 right() const { return rotation() * Vec3{1, 0, 0}; }
@@ -147,6 +174,7 @@ public:
     T& add(Args&&... args) {
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *owned;
+        ref.kinds_ = Component::kinds_of<T>();
         attach(std::move(owned));
         return ref;
     }

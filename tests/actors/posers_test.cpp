@@ -69,6 +69,19 @@ TEST_F(Posers, TheRagdollTakesTheFallenHorsesPlaceInItsOwnCoatUntilTheRevive) {
     EXPECT_FALSE(poser->ragdoll.pose->active_in_hierarchy());
 }
 
+TEST_F(Posers, EveryNewCoatOfTheBodyReachesEveryCoatPart) {
+    horse->set_bool("start", true);
+    for (const auto* look :
+         {kArcherLooks[3].main_texture, &kShopHorseLooks[6], kArcherLooks[3].main_texture}) {
+        poser->live.body->materials = {{"coat", look}};
+        frames(1);
+        for (auto* part : poser->live.coat) EXPECT_EQ(part->materials, poser->live.body->materials);
+    }
+    poser->live.body->materials.clear();
+    frames(1);
+    for (auto* part : poser->live.coat) EXPECT_TRUE(part->materials.empty());
+}
+
 TEST_F(Posers, TheGallopPlaysAtTwiceTheHorseFloatWithinItsLimits) {
     horse->set_bool("start", true);
     for (auto [f, pace] : {std::pair{0.5f, 1.0f}, {0.8f, 1.6f}, {0.0f, 0.5f}, {3.0f, 2.0f}}) {
