@@ -50,7 +50,8 @@ public:
 private:
     void refill(std::size_t cls) {
         const std::size_t block = cls * kGranule;
-        slabs_.push_back(std::make_unique<std::byte[]>(kSlab));
+        // Left as it comes: every block is built over before it is used.
+        slabs_.push_back(std::unique_ptr<std::byte[]>(new std::byte[kSlab]));
         std::byte* base = slabs_.back().get();
         // Threaded back to front, so blocks are handed out in address order.
         for (std::size_t off = (kSlab / block) * block; off >= block; off -= block) {

@@ -326,6 +326,15 @@ Vec3 PhysicsWorld::sweep(const Collider& self, Vec3 delta, bool& grounded) {
     grounded = false;
     Aabb box = world_box(self);
     const platform::SceneObject* own = &self.object();
+    // The grid is read once for the whole move: each axis's step stays within the box swept by
+    // all of delta, and picks its statics from those.
+    Aabb reach = box;
+    for (int axis = 0; axis < 3; ++axis) {
+        get(reach.min, axis) += std::min(0.0f, get(delta, axis));
+        get(reach.max, axis) += std::max(0.0f, get(delta, axis));
+    }
+    near_.clear();
+    query_statics(reach, near_);
     Vec3 applied{};
     for (const int axis : {1, 0, 2}) {
         const float d = get(delta, axis);
@@ -334,7 +343,8 @@ Vec3 PhysicsWorld::sweep(const Collider& self, Vec3 delta, bool& grounded) {
         get(d > 0 ? region.max : region.min, axis) += d;
 
         found_.clear();
-        query_statics(region, found_);
+        for (const std::int32_t s : near_)
+            if (region.overlaps(records_[static_cast<std::size_t>(s)].box)) found_.push_back(s);
         for (const std::int32_t m : movers_)
             if (region.overlaps(records_[static_cast<std::size_t>(m)].box)) found_.push_back(m);
 

@@ -105,7 +105,7 @@ private:
     // Per-step scratch, kept to avoid allocating every frame.
     std::vector<std::int32_t> found_;
     std::vector<Candidate> now_;
-    std::vector<Aabb> sweep_from_;
+    std::vector<std::int32_t> near_;  // statics near a sweep
 };
 
 }  // namespace engine

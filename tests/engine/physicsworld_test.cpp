@@ -431,6 +431,13 @@ TEST(CharacterMoverMove, SlidesAlongAWallAndNeverPassesIt) {
          {0.25f, 0, 0.7f},
          2,
          20000},
+        {"small wall ahead, each step longer than a grid cell",
+         {0, 0.5f, 0},
+         {0, 1, 30.5f},
+         {4, 4, 1},
+         {0, 0, 20},
+         2,
+         30},
     };
     for (const auto& c : cases) {
         MoverRig rig;
