@@ -190,12 +190,13 @@ void PhysicsWorld::moved(Collider& c) {
     dirty_.push_back(c.slot_);
 }
 
-void PhysicsWorld::flush_moved() {
+void PhysicsWorld::flush_moved(bool movers_too) {
     // A slot may be listed twice if it was freed and reused while listed; the flag settles it.
     for (const std::int32_t slot : dirty_) {
         Record& r = records_[static_cast<std::size_t>(slot)];
         if (r.collider == nullptr || !r.dirty) continue;
         r.dirty = false;
+        if (r.moving && !movers_too) continue;
         refresh(slot);
     }
     dirty_.clear();
@@ -269,7 +270,7 @@ void PhysicsWorld::query_statics(const Aabb& region, std::vector<std::int32_t>& 
 }
 
 void PhysicsWorld::step(std::vector<Contact>& out) {
-    flush_moved();
+    flush_moved(false);  // every mover's box is read just below
 
     // Each mover's move since the last step: from its box then (or its box now, when it has just
     // joined or was placed far away) to its box now.
@@ -322,7 +323,7 @@ void PhysicsWorld::step(std::vector<Contact>& out) {
 }
 
 Vec3 PhysicsWorld::sweep(const Collider& self, Vec3 delta, bool& grounded) {
-    flush_moved();
+    flush_moved(true);
     grounded = false;
     Aabb box = world_box(self);
     const platform::SceneObject* own = &self.object();

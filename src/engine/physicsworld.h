@@ -84,7 +84,7 @@ private:
     };
 
     void refresh(std::int32_t slot);
-    void flush_moved();
+    void flush_moved(bool movers_too);  // refreshes the boxes of what moved since the last query
     void grid_insert(std::int32_t slot);
     void grid_erase(std::int32_t slot);
     // Slots of statics whose box may overlap region (each once), appended to out.

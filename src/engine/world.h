@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -182,8 +183,13 @@ private:
 
     std::unordered_map<std::uint32_t, std::unique_ptr<platform::SceneObject>> objects_by_id_;  // owns all
     std::vector<platform::SceneObject*> order_;
-    // Tagged objects by tag, in creation order: finding the rider must not walk every coin.
-    std::map<std::string, std::vector<platform::SceneObject*>, std::less<>> tagged_;
+    // Tagged objects by tag, in creation order: finding the rider must not walk every coin. Looked
+    // up by the view a script passes, with no string made.
+    struct TagHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view tag) const { return std::hash<std::string_view>{}(tag); }
+    };
+    std::unordered_map<std::string, std::vector<platform::SceneObject*>, TagHash, std::equal_to<>> tagged_;
     std::uint32_t next_id_ = 1;
     int building_ = 0;
     std::vector<platform::SceneObject*> built_;  // made during the current build, not yet alive
