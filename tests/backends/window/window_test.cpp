@@ -332,6 +332,45 @@ TEST_F(WindowPlay, MouseDragChangesLaneOnTheFrameItPassesTheThreshold) {
     EXPECT_EQ(rider().lane(), lane + 1);
 }
 
+// A finger works as the mouse does (SDL gives its place as a fraction of the window), and a
+// controller's stick is one swipe per push: it must come back near the middle before the next.
+TEST_F(WindowPlay, AFingerAndAControllersStickSwipeToo) {
+    steps(4 * 60);
+    ASSERT_TRUE(rider().enabled());
+    const int lane = rider().lane();
+    auto finger = [](Uint32 type, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = 7;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        SDL_PushEvent(&e);
+    };
+    // 0.1 of 640 px is 64 px, past the threshold of 28.8 px: a swipe to the left while held.
+    finger(SDL_FINGERDOWN, 0.5f, 0.55f);
+    finger(SDL_FINGERMOTION, 0.4f, 0.55f);
+    steps(1);
+    EXPECT_EQ(rider().lane(), lane - 1);
+    finger(SDL_FINGERUP, 0.4f, 0.55f);
+    steps(30);
+    auto stick = [](float value) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERAXISMOTION;
+        e.caxis.axis = SDL_CONTROLLER_AXIS_LEFTX;
+        e.caxis.value = static_cast<Sint16>(value * 32767);
+        SDL_PushEvent(&e);
+    };
+    stick(0.9f);
+    stick(1.0f);  // still the same push
+    steps(1);
+    EXPECT_EQ(rider().lane(), lane);
+    steps(30);
+    stick(0.1f);
+    stick(0.8f);
+    steps(1);
+    EXPECT_EQ(rider().lane(), lane + 1);
+}
+
 TEST_F(WindowPlay, AFullScreenAdvertHoldsTheGameBackUntilItsCloseButtonIsPressed) {
     for (int i = 0; i < 4 * 60; ++i) ASSERT_TRUE(runner->step());
     ASSERT_NE(GoogleAdMobController::Instance, nullptr);
