@@ -444,6 +444,17 @@ std::vector<Mesh> make_meshes() {
         add(b);
     }
     {
+        // A pitched roof: sloped faces meeting at a ridge along z, and gable ends. It sits on a
+        // house, so it has no underside: from the street that would be a face as large as the
+        // slopes, drawn only to be hidden by the house's front.
+        MeshBuilder b("roof");
+        b.keep_place();
+        const glm::vec3 l0{-0.5f, -0.5f, -0.5f}, r0{0.5f, -0.5f, -0.5f}, t0{0, 0.5f, -0.5f};
+        const glm::vec3 l1{-0.5f, -0.5f, 0.5f}, r1{0.5f, -0.5f, 0.5f}, t1{0, 0.5f, 0.5f};
+        b.triangle(l0, t0, r0).triangle(l1, r1, t1).quad(l0, l1, t1, t0).quad(r0, t0, t1, r1);
+        add(b);
+    }
+    {
         // A tall roadblock: striped planks between two posts, angular and banded where pickups
         // are round and plain.
         MeshBuilder b("barrier");

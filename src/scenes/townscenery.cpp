@@ -52,9 +52,7 @@ void house(SceneObject& segment, float side, float z, float frontage, std::uint3
     SceneObject& home = child(segment, "house", {x, height / 2, z});
     mesh(home, "box", {depth, height, frontage}, kWalls[(h >> 5) % kWalls.size()]);
     const Vec3 roof = kRoofs[(h >> 9) % kRoofs.size()];
-    const float ridge = depth * 0.7071f;
-    piece(home, "roof", "box", {0, height / 2, 0}, {ridge, ridge, frontage + 0.6f}, roof,
-          Quat::euler(0, 0, 45));
+    piece(home, "roof", "roof", {0, height / 2 + depth / 4, 0}, {depth, depth / 2, frontage + 0.6f}, roof);
     // The street front: one band of windows a floor, and a door.
     const float front = -side * (depth / 2 + 0.05f);
     for (int f = 1; f < floors; ++f)
