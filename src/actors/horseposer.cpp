@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -47,10 +48,7 @@ void horseposer::on_after_frame() {
 
     // Leaning into a lane change: the rider controller turns the saddle for a quarter second.
     float yaw = 0;
-    if (platform::SceneObject* saddle = object().parent()) {
-        yaw = saddle->local_rotation().euler_angles().y;
-        if (yaw > 180) yaw -= 360;
-    }
+    if (platform::SceneObject* saddle = object().parent()) yaw = saddle_yaw(saddle->local_rotation());
     const float k = std::min(1.0f, time().delta() * 18);
     lean_ += (-0.8f * yaw - lean_) * k;
 
@@ -62,6 +60,17 @@ void horseposer::on_after_frame() {
         pose_ragdoll(horse->state_time());
     else
         pose_live(state, horse->state_time(), horse->state_length());
+}
+
+float horseposer::saddle_yaw(Quat turn) {
+    // The saddle turns only for a lane change, so its yaw is worked out again only for a rotation
+    // that differs, bit for bit, from the last one: the yaw is always the one the rotation gives.
+    if (!saddle_ || std::memcmp(&saddle_->turn, &turn, sizeof turn) != 0) {
+        float yaw = turn.euler_angles().y;
+        if (yaw > 180) yaw -= 360;
+        saddle_ = Saddle{turn, yaw};
+    }
+    return saddle_->yaw;
 }
 
 void horseposer::pose_live(const std::string& state, float t, float length) {

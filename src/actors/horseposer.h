@@ -34,7 +34,13 @@ private:
     void on_after_frame() override;
     void pose_live(const std::string& state, float t, float length);
     void pose_ragdoll(float t);
+    float saddle_yaw(platform::Quat turn);  // degrees, -180 to 180
     float lean_ = 0;
+    struct Saddle {
+        platform::Quat turn;
+        float yaw;
+    };
+    std::optional<Saddle> saddle_;  // the last saddle rotation read, and its yaw
     // What each figure's coat was last painted with; nothing before its first painting.
     std::optional<std::vector<platform::Material>> live_painted_, ragdoll_painted_;
 };

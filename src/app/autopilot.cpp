@@ -78,13 +78,14 @@ void Autopilot::refresh_watch(const std::array<platform::SceneObject*, 4>& segme
     // so only those newer than the last look need a glance.
     std::erase_if(enemies_, [&](const Enemy& e) { return !world_.find_by_id(e.id); });
     const auto& all = world_.objects();
+    if (all.empty() || all.back()->id() <= newest_seen_) return;  // nothing made since the last look
     auto first_new =
         std::upper_bound(all.begin(), all.end(), newest_seen_,
                          [](std::uint32_t id, const platform::SceneObject* o) { return id < o->id(); });
     for (auto it = first_new; it != all.end(); ++it)
         if ((*it)->clone_of() == enemy && !(*it)->parent())
             enemies_.push_back({(*it)->id(), (*it)->get<platform::Collider>()});
-    if (!all.empty()) newest_seen_ = std::max(newest_seen_, all.back()->id());
+    newest_seen_ = all.back()->id();
 }
 
 void Autopilot::steer(double clock) {
