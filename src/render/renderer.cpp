@@ -384,6 +384,9 @@ void Renderer::draw_world(const DrawList& list, int width, int height, FrameStat
         glDrawElementsInstanced(GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
                                 offset(static_cast<std::size_t>(r.first) * sizeof(std::uint32_t)), b.count);
         ++stats.draw_calls;
+        // The first batch (the houses, the most to fill) goes to the driver at once: a software
+        // renderer's threads then fill it while this thread hands over the rest.
+        if (&b == &batches.front()) glFlush();
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_CULL_FACE);
