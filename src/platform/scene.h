@@ -27,6 +27,7 @@ class Animator;
 class RectTransform;
 class HorizontalLayout;
 class ScrollRect;
+class Widget;
 
 // Anything attached to a scene object: scripts, colliders, animators, labels, sounds.
 class Component {
@@ -38,6 +39,8 @@ public:
 
     SceneObject& object() const { return *object_; }
     Runtime& runtime() const;
+    // A label, picture, button or slider: what the screen's overlay draws and the pointer presses.
+    bool is_widget() const { return (kinds_ & kWidget) != 0; }
 
     // Components of one size are carved from shared slabs, so the scripts a frame walks lie
     // close together in memory.
@@ -53,14 +56,15 @@ private:
     friend class engine::World;
     // What a component is to the engine, known from its type when it is added, so that neither
     // adding it nor the frame's paths need a dynamic_cast to tell.
-    enum Kinds : std::uint8_t { kScript = 1, kCollider = 2, kAnimator = 4, kLaidOut = 8 };
+    enum Kinds : std::uint8_t { kScript = 1, kCollider = 2, kAnimator = 4, kLaidOut = 8, kWidget = 16 };
     template <class T>
     static constexpr std::uint8_t kinds_of() {
         constexpr bool laid_out = std::is_base_of_v<RectTransform, T> ||
                                   std::is_base_of_v<HorizontalLayout, T> || std::is_base_of_v<ScrollRect, T>;
         return (std::is_base_of_v<Behaviour, T> ? kScript : 0) |
                (std::is_base_of_v<Collider, T> ? kCollider : 0) |
-               (std::is_base_of_v<Animator, T> ? kAnimator : 0) | (laid_out ? kLaidOut : 0);
+               (std::is_base_of_v<Animator, T> ? kAnimator : 0) | (laid_out ? kLaidOut : 0) |
+               (std::is_base_of_v<Widget, T> ? kWidget : 0);
     }
     SceneObject* object_ = nullptr;
     std::uint8_t kinds_ = 0;

@@ -50,6 +50,7 @@ struct DrawList {
     View view;
     float curve_strength = 0;  // the "_CurveStrength" shader value
     std::vector<MeshDraw> meshes;
+    int behind_camera = 0;   // meshes left out of `meshes`: wholly behind the camera
     std::vector<UiItem> ui;  // back to front
     // Lines of the developer overlay, drawn last at the top left; empty when it is off.
     std::vector<std::string> overlay;
@@ -58,6 +59,7 @@ struct DrawList {
 
     void clear() {
         meshes.clear();
+        behind_camera = 0;
         ui.clear();
         overlay.clear();
         warning.clear();

@@ -266,6 +266,7 @@ void Renderer::clear_picture(int width, int height) {
 
 FrameStats Renderer::draw_picture(const DrawList& list, int width, int height) {
     FrameStats stats;
+    stats.culled = list.behind_camera;
     glViewport(0, 0, width, height);
     if (list.view.has_camera && width > 0 && height > 0) draw_world(list, width, height, stats);
     draw_ui(list, width, height, stats);

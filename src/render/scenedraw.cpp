@@ -126,7 +126,7 @@ public:
             const std::type_info& type = typeid(*component);
             if (type == typeid(platform::MeshRenderer)) {
                 const auto* r = static_cast<const platform::MeshRenderer*>(component);
-                if (r->enabled()) out_.meshes.push_back(mesh_draw(pose, *r, meshes_));
+                if (r->enabled()) shown_.push_back({pose, r});
             } else if (type == typeid(platform::Camera)) {
                 const auto* cam = static_cast<const platform::Camera*>(component);
                 if (cam->activation() < newest_camera_) continue;
@@ -136,7 +136,7 @@ public:
                 out_.view.rotation = to_glm(pose.rotation);
                 out_.view.field_of_view = cam->field_of_view;
                 out_.view.far_plane = cam->far_plane;
-            } else if (dynamic_cast<const platform::Widget*>(component)) {
+            } else if (component->is_widget()) {
                 ui_roots_.insert(&root);
             }
         }
@@ -144,9 +144,30 @@ public:
     }
     bool has_widgets(const SceneObject& root) const { return ui_roots_.count(&root) > 0; }
 
+    // The meshes found, but those wholly behind the camera (a long run's coins left behind):
+    // whatever the view's width, they cannot show, and need no place worked out for drawing.
+    void add_meshes() {
+        const platform::Vec3 eye{out_.view.position.x, out_.view.position.y, out_.view.position.z};
+        const glm::vec3 f = out_.view.rotation * glm::vec3{0, 0, 1};
+        const platform::Vec3 ahead{f.x, f.y, f.z};
+        for (const auto& [pose, r] : shown_) {
+            const platform::Vec3 s = pose.scale;
+            const platform::Vec3 size{r->size.x * s.x, r->size.y * s.y, r->size.z * s.z};
+            const platform::Vec3 centre =
+                pose.position +
+                pose.rotation * platform::Vec3{r->center.x * s.x, r->center.y * s.y, r->center.z * s.z};
+            if (out_.view.has_camera && platform::dot(centre - eye, ahead) < -0.5f * size.length()) {
+                ++out_.behind_camera;
+                continue;
+            }
+            out_.meshes.push_back(mesh_draw(pose, *r, meshes_));
+        }
+    }
+
 private:
     const MeshLibrary& meshes_;
     DrawList& out_;
+    std::vector<std::pair<Pose, const platform::MeshRenderer*>> shown_;
     std::uint64_t newest_camera_ = 0;
     std::unordered_set<const SceneObject*> ui_roots_;
 };
@@ -159,6 +180,7 @@ void collect_scene(engine::World& world, const MeshLibrary& meshes, const Pointe
     SceneWalk walk(meshes, out);
     for (const SceneObject* o : world.objects())
         if (!o->parent()) walk.visit(*o, nullptr, *o);
+    walk.add_meshes();
     // Widgets are drawn in hierarchy order, parents under their children.
     for (const SceneObject* o : world.objects())
         if (!o->parent() && walk.has_widgets(*o)) collect_widgets(*o, pointer, out);

@@ -13,8 +13,9 @@ void find_widget(platform::SceneObject& o, const render::CanvasLayout& layout, f
                  platform::Widget*& found) {
     if (!o.active_in_hierarchy()) return;
     for (const auto& c : o.components()) {
-        auto* w = dynamic_cast<platform::Widget*>(c.get());
-        if (!w || !(dynamic_cast<platform::Button*>(w) || dynamic_cast<platform::Slider*>(w))) continue;
+        if (!c->is_widget()) continue;
+        auto* w = static_cast<platform::Widget*>(c.get());
+        if (!(dynamic_cast<platform::Button*>(w) || dynamic_cast<platform::Slider*>(w))) continue;
         // A scroll view's widget is pressable only where it shows.
         if (w->clipped && !layout.place(w->clip).contains(x, y)) continue;
         if (layout.place(platform::clickable_area(*w)).contains(x, y)) found = w;
