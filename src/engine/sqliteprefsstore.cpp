@@ -176,8 +176,12 @@ std::string one_line(const std::string& report) {
 // A commit that changes nothing but still writes a page. Into an empty WAL, or one whose every
 // frame is in the database, it writes a new WAL header and fsyncs it, which the next commit
 // would otherwise do.
+std::string wal_starting_commit() {
+    return "BEGIN IMMEDIATE;" + set_format_version() + "COMMIT;";
+}
+
 bool start_wal(sqlite3* db) {
-    if (exec(db, "BEGIN IMMEDIATE;" + set_format_version() + "COMMIT;")) return true;
+    if (exec(db, wal_starting_commit())) return true;
     exec(db, "ROLLBACK");
     return false;
 }
@@ -713,9 +717,10 @@ SqlitePrefsStore::Finding SqlitePrefsStore::open(Values& loaded, std::vector<std
         return give_up(Finding::unavailable);
     }
     if (!exec(db_, "PRAGMA synchronous=NORMAL") || !prepare(problem)) return failed_here();
-    // A first commit fsyncs the new WAL's header, better now than at the first set, and shows that
-    // the store can be written: a full disk fails here, not at the first coin.
-    if (!exec(db_, "BEGIN IMMEDIATE;" + set_format_version() + "COMMIT;")) return failed_here();
+    // The first commit, better now than at the first set, also shows that the store can be
+    // written: a full disk fails here, not at the first coin. (Not start_wal: its rollback would
+    // lose the error.)
+    if (!exec(db_, wal_starting_commit())) return failed_here();
     return Finding::usable;
 }
 

@@ -77,19 +77,16 @@ void collect_widgets(const SceneObject& o, const Pointer& pointer, DrawList& out
     for (const auto* child : o.children()) collect_widgets(*child, pointer, out);
 }
 
-// Where an object is in the world, worked out from its parent's with the runtime's own rules
-// (the scale is the product of the local scales, unturned).
-struct Pose {
-    platform::Vec3 position;
-    platform::Quat rotation;
-    platform::Vec3 scale;
-};
+using Pose = SceneObject::Placement;
 
+// An object's placement worked out from its parent's, by the runtime's own rule (a child's
+// position is its parent's transform of its local one; the scale is the product of the local
+// scales, unturned).
 Pose pose_in(const SceneObject& o, const Pose* parent) {
-    const platform::Vec3 p = o.local_position(), s = o.local_scale();
-    if (!parent) return {p, o.local_rotation(), s};
+    const platform::Vec3 s = o.local_scale();
+    if (!parent) return {o.local_position(), o.local_rotation(), s};
     const platform::Vec3 ps = parent->scale;
-    return {parent->position + parent->rotation * platform::Vec3{p.x * ps.x, p.y * ps.y, p.z * ps.z},
+    return {parent->transform_point(o.local_position()),
             parent->rotation * o.local_rotation(),
             {s.x * ps.x, s.y * ps.y, s.z * ps.z}};
 }
@@ -153,9 +150,7 @@ public:
         for (const auto& [pose, r] : shown_) {
             const platform::Vec3 s = pose.scale;
             const platform::Vec3 size{r->size.x * s.x, r->size.y * s.y, r->size.z * s.z};
-            const platform::Vec3 centre =
-                pose.position +
-                pose.rotation * platform::Vec3{r->center.x * s.x, r->center.y * s.y, r->center.z * s.z};
+            const platform::Vec3 centre = pose.transform_point(r->center);
             if (out_.view.has_camera && platform::dot(centre - eye, ahead) < -0.5f * size.length()) {
                 ++out_.behind_camera;
                 continue;
