@@ -333,6 +333,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     config.seed = o.seed;
     config.sdks.consent_file = prefs_path.parent_path() / "consent";
     config.sdks.region_requires_consent = o.consent_required;
+    config.sdks.log = &log;
     engine::World world(config, prefs, log);
     world.game_services_client().open(prefs_path.parent_path() / "gameservices.sqlite3");
     register_scenes(world, town, menu);

@@ -7,9 +7,9 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <thread>
@@ -21,17 +21,23 @@ namespace engine {
 LogSink::LogSink(std::ostream* echo) : echo_(echo) {}
 
 void LogSink::open_file(const std::filesystem::path& path) {
-    std::lock_guard lock(mutex_);
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
-    file_.open(path, std::ios::app);
+    SideFile file = SideFile::open(path, SideFile::Mode::append);
+    if (!file) {
+        write(true, "cannot write the log to \"" + path.string() + "\": " + file.problem());
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    file_ = std::move(file);
 }
 
 void LogSink::write(bool error, std::string_view line) {
-    const char* level = error ? "error" : "info";
+    const std::string text = std::string(error ? "error" : "info") + ": " + std::string(line) + '\n';
     std::lock_guard lock(mutex_);
-    if (echo_) *echo_ << level << ": " << line << '\n';
-    if (file_) file_ << level << ": " << line << '\n' << std::flush;
+    if (echo_) *echo_ << text;
+    // One write a line, so lines of two copies sharing the file never interleave.
+    if (file_) file_.write_all(text);
     recent_.push_back({error, std::string(line)});
 }
 

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "engine/clock.h"
+#include "engine/sidefile.h"
 #include "platform/app.h"
 #include "platform/audio.h"
 #include "platform/log.h"
@@ -31,6 +31,8 @@ public:
     };
     // Lines go to `echo` (stderr by default, none when null) and, once a file is open, to it too.
     explicit LogSink(std::ostream* echo);
+    // Anything but a regular file at `path` is refused with one error line, and the lines go on
+    // without a file.
     void open_file(const std::filesystem::path& path);
 
     void info(std::string_view line) override { write(false, line); }
@@ -43,7 +45,7 @@ private:
     void write(bool error, std::string_view line);
     std::mutex mutex_;
     std::ostream* echo_;
-    std::ofstream file_;
+    SideFile file_;
     std::vector<Line> recent_;
 };
 

@@ -628,7 +628,7 @@ std::vector<SqlitePrefsStore::Entry> SqlitePrefsStore::entries() const {
 // then each lock a file of their own.
 bool SqlitePrefsStore::take_lock(std::string& problem, bool& busy) {
     const std::string name = file_.string() + ".lock";
-    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (fd < 0) {
         problem = "cannot open its lock " + name + ": " + std::generic_category().message(errno);
         return false;

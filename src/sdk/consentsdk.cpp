@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <cstdio>
+#include <string_view>
 #include <system_error>
 #include <utility>
+
+#include "engine/sidefile.h"
 
 namespace sdk {
 
@@ -15,7 +18,9 @@ using platform::FormError;
 
 namespace {
 
-constexpr const char* kAnswerText = "obtained\n";
+constexpr std::string_view kAnswerText = "obtained\n";
+// Far more than an answer takes; a larger file is not one, and is never read into memory whole.
+constexpr std::size_t kAnswerLimit = 4096;
 
 const FormError kErrors[3] = {
     {2, "The consent information could not be updated."},
@@ -36,8 +41,12 @@ private:
     ConsentSdk& sdk_;
 };
 
-ConsentSdk::ConsentSdk(Dispatch& dispatch, std::filesystem::path answer_file, bool region_requires_consent)
-    : dispatch_(dispatch), answer_file_(std::move(answer_file)), region_requires_(region_requires_consent) {}
+ConsentSdk::ConsentSdk(Dispatch& dispatch, std::filesystem::path answer_file, bool region_requires_consent,
+                       platform::Log* log)
+    : dispatch_(dispatch),
+      answer_file_(std::move(answer_file)),
+      region_requires_(region_requires_consent),
+      log_(log) {}
 
 bool ConsentSdk::take_failure(Step step) {
     bool& f = fail_[static_cast<int>(step)];
@@ -54,12 +63,17 @@ void ConsentSdk::request_consent_info_update(const platform::ConsentRequestParam
     const bool fails = take_failure(Step::Update);
     dispatch_.after(kAnswerFrames, Thread::Main, [this, fails, done = std::move(done)] {
         if (fails) return done(kErrors[0]);
-        std::optional<ConsentStatus> kept =
-            answer_file_.empty()
-                ? (answered_in_memory_ ? std::optional(ConsentStatus::Obtained) : std::nullopt)
-                : read_answer(answer_file_);
+        bool kept = answered_in_memory_;
+        if (!kept && !answer_file_.empty()) {
+            const KeptAnswer file = read_answer(answer_file_);
+            kept = file.obtained;
+            // Said once a run: the file stays as it is until a new answer replaces it.
+            if (!file.damage.empty() && log_ && !std::exchange(damage_logged_, true))
+                log_->error("consent: \"" + answer_file_.string() + "\" holds no answer (" + file.damage +
+                            "); the player is asked again where consent is required");
+        }
         status_ = override_ ? *override_
-                  : kept    ? *kept
+                  : kept    ? ConsentStatus::Obtained
                             : (region_requires_ ? ConsentStatus::Required : ConsentStatus::NotRequired);
         // Where consent does not apply there is no form to offer.
         form_available_ = status_ != ConsentStatus::NotRequired;
@@ -94,10 +108,12 @@ void ConsentSdk::close_form() {
 void ConsentSdk::answer() {
     if (!form_showing()) return;
     status_ = ConsentStatus::Obtained;
-    if (answer_file_.empty())
-        answered_in_memory_ = true;
-    else
-        write_answer(answer_file_);
+    std::string problem;
+    // An answer that cannot be kept still holds for the rest of this run.
+    answered_in_memory_ = answer_file_.empty() || !write_answer(answer_file_, problem);
+    if (!problem.empty() && log_)
+        log_->error("consent: cannot keep the answer in \"" + answer_file_.string() + "\" (" + problem +
+                    "); it lasts this run only");
     close_form();
 }
 
@@ -105,32 +121,40 @@ void ConsentSdk::dismiss() {
     if (form_showing()) close_form();
 }
 
-std::optional<ConsentStatus> ConsentSdk::read_answer(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return in && text.str() == kAnswerText ? ConsentStatus::Obtained : ConsentStatus::Unknown;
+ConsentSdk::KeptAnswer ConsentSdk::read_answer(const std::filesystem::path& file) {
+    engine::SideFile in = engine::SideFile::open(file, engine::SideFile::Mode::read);
+    if (in.missing()) return {};
+    const std::optional<std::string> text = in.read_all(kAnswerLimit);
+    if (!text) return {false, in.problem()};
+    if (*text != kAnswerText) return {false, text->empty() ? "it is empty" : "it is not an answer"};
+    return {true, {}};
 }
 
-bool ConsentSdk::write_answer(const std::filesystem::path& file) {
+bool ConsentSdk::write_answer(const std::filesystem::path& file, std::string& problem) {
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     const std::filesystem::path temp = file.string() + ".new";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    const std::string text = kAnswerText;
-    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    const bool synced = written && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!synced || std::rename(temp.c_str(), file.c_str()) != 0) {
+    engine::SideFile out = engine::SideFile::open(temp, engine::SideFile::Mode::rewrite);
+    if (!out) {
+        // Whatever stands at the spare copy's name is not ours to remove.
+        problem = "\"" + temp.string() + "\": " + out.problem();
+        return false;
+    }
+    if (!out.write_all(kAnswerText) || !out.sync()) {
+        problem = out.problem();
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    if (std::rename(temp.c_str(), file.c_str()) != 0) {
+        problem = errno == EISDIR || errno == ENOTEMPTY || errno == EEXIST
+                      ? "it is a folder"
+                      : std::generic_category().message(errno);
         std::filesystem::remove(temp, ec);
         return false;
     }
     // The rename itself is made durable by syncing the directory that holds the file.
-    const int dir =
-        ::open(file.parent_path().empty() ? "." : file.parent_path().c_str(), O_RDONLY | O_CLOEXEC);
+    const int dir = ::open(file.parent_path().empty() ? "." : file.parent_path().c_str(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);

@@ -1,15 +1,19 @@
 #pragma once
 // The stand-in for the consent SDK. Whether the player must be asked comes from a setting that
 // stands for the player's region; the player's answer is kept in a small file of its own beside
-// the saved progress, written atomically. A file that cannot be read as an answer makes the status
-// "unknown". Callbacks come on the main thread after a few frames.
+// the saved progress, written atomically. A file that cannot be read as an answer (damaged, empty,
+// huge, a folder, a link, a FIFO) is no answer: the player is asked again where the region
+// requires it, and a new answer replaces the file. Callbacks come on the main thread after a few
+// frames.
 
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/consent.h"
+#include "platform/log.h"
 #include "sdk/dispatch.h"
 
 namespace sdk {
@@ -18,8 +22,9 @@ class ConsentSdk final : public platform::Consent {
 public:
     static constexpr int kAnswerFrames = 5;
 
-    // An empty `answer_file` keeps the answer in memory only.
-    ConsentSdk(Dispatch& dispatch, std::filesystem::path answer_file, bool region_requires_consent);
+    // An empty `answer_file` keeps the answer in memory only. Trouble with the file goes to `log`.
+    ConsentSdk(Dispatch& dispatch, std::filesystem::path answer_file, bool region_requires_consent,
+               platform::Log* log = nullptr);
 
     // platform::Consent
     void request_consent_info_update(const platform::ConsentRequestParameters& parameters,
@@ -45,10 +50,17 @@ public:
     int forms_shown() const { return forms_shown_; }
     const platform::ConsentRequestParameters& last_parameters() const { return parameters_; }
 
-    // Reads the kept answer: Obtained, Unknown for a damaged file, none when there is no file.
-    static std::optional<platform::ConsentStatus> read_answer(const std::filesystem::path& file);
+    // The kept answer: `obtained`, or none with `damage` saying why when something other than no
+    // file at all stands in its place.
+    struct KeptAnswer {
+        bool obtained = false;
+        std::string damage;
+    };
+    static KeptAnswer read_answer(const std::filesystem::path& file);
     // Writes the answer beside the file and renames it over, so a crash leaves the old or the new.
-    static bool write_answer(const std::filesystem::path& file);
+    // On failure `problem` says why and nothing at either name has changed but the file's own
+    // spare copy.
+    static bool write_answer(const std::filesystem::path& file, std::string& problem);
 
 private:
     class Form;
@@ -59,6 +71,8 @@ private:
     Dispatch& dispatch_;
     std::filesystem::path answer_file_;
     bool region_requires_;
+    platform::Log* log_;
+    bool damage_logged_ = false;
     bool answered_in_memory_ = false;
     std::optional<platform::ConsentStatus> override_;
     platform::ConsentStatus status_ = platform::ConsentStatus::Unknown;

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/sidefile.h"
 #include "platform/ui.h"
 
 namespace sdk {
@@ -56,6 +57,74 @@ constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS best (leaderboard TEXT PRIMARY KEY, score INTEGER NOT NULL);"
     "CREATE TABLE IF NOT EXISTS achievements (id TEXT PRIMARY KEY, percent REAL NOT NULL,"
     " steps INTEGER NOT NULL);";
+
+// "HfGS" in the file header's application_id marks the client's own file.
+constexpr std::int32_t kApplicationId = 0x48664753;
+
+// What stands at the file's name.
+enum class Found {
+    nothing,        // no file, or an empty one: the client makes its database there
+    ours,           // marked with the client's id
+    ours_unmarked,  // made before files were marked: id 0 and exactly the client's tables
+    foreign,        // anything else, left as it is
+};
+
+// Every table and index of a database, as its schema lists them.
+std::vector<std::string> schema_of(sqlite3* db) {
+    std::vector<std::string> rows;
+    const bool read = run(
+        db, "SELECT type || ' ' || name || ' ' || ifnull(sql, '') FROM sqlite_schema ORDER BY name",
+        [](sqlite3_stmt*) {},
+        [&](sqlite3_stmt* st) {
+            rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        });
+    if (!read) rows.assign(1, "unreadable");
+    return rows;
+}
+
+// An unmarked database holds exactly what the client would have made, nothing more or less.
+bool holds_only_our_tables(const std::filesystem::path& file) {
+    sqlite3* mine = nullptr;
+    sqlite3* theirs = nullptr;
+    bool same = false;
+    if (sqlite3_open(":memory:", &mine) == SQLITE_OK && exec(mine, kSchema) &&
+        sqlite3_open_v2(file.c_str(), &theirs, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr) ==
+            SQLITE_OK)
+        same = schema_of(mine) == schema_of(theirs);
+    sqlite3_close(theirs);
+    sqlite3_close(mine);
+    return same;
+}
+
+std::uint32_t big_endian(std::string_view bytes) {
+    std::uint32_t v = 0;
+    for (const char c : bytes) v = v << 8 | static_cast<unsigned char>(c);
+    return v;
+}
+
+// Reads the file's header through the careful opener before SQLite sees the file: SQLite would
+// follow a link, wait on a FIFO, and add its tables to any database it is given.
+Found inspect(const std::filesystem::path& file, std::string& why) {
+    engine::SideFile in = engine::SideFile::open(file, engine::SideFile::Mode::read);
+    if (in.missing()) return Found::nothing;
+    const std::optional<std::string> head = in.read_start(100);
+    if (!head) {
+        why = in.problem();
+        return Found::foreign;
+    }
+    if (head->empty()) return Found::nothing;
+    const auto foreign = [&why] {
+        why = "it is not the game services' database";
+        return Found::foreign;
+    };
+    if (head->size() < 100 || head->compare(0, 16, std::string_view("SQLite format 3\0", 16)) != 0)
+        return foreign();
+    const std::uint32_t id = big_endian(std::string_view(*head).substr(68, 4));
+    if (id == kApplicationId) return Found::ours;
+    // Files made before they were marked never used a write-ahead log (bytes 18 and 19 say 2).
+    const bool legacy_journal = (*head)[18] == 1 && (*head)[19] == 1;
+    return id == 0 && legacy_journal && holds_only_our_tables(file) ? Found::ours_unmarked : foreign();
+}
 
 platform::Text& text(platform::Scene& scene, SceneObject& parent, std::string name, platform::Rect rect,
                      std::string value, float font = 44) {
@@ -108,21 +177,41 @@ void GameServicesClient::use_memory() {
 void GameServicesClient::open(const std::filesystem::path& file) {
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
+    std::string why;
+    const Found found = inspect(file, why);
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    // A foreign or damaged file fails the schema check before anything is written to it.
-    if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 1000);
-        rc = exec(db, "SELECT count(*) FROM sqlite_schema") && exec(db, kSchema) ? SQLITE_OK : SQLITE_ERROR;
+    if (found != Found::foreign) {
+        const int flags =
+            SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | (found == Found::nothing ? SQLITE_OPEN_CREATE : 0);
+        const std::string mark = "PRAGMA application_id = " + std::to_string(kApplicationId) + ";";
+        const std::string start = found == Found::nothing         ? "BEGIN;" + mark + kSchema + "COMMIT;"
+                                  : found == Found::ours_unmarked ? mark
+                                                                  : std::string();
+        if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(db, 1000);
+            // A file that cannot take its tables or its mark now is one the client cannot keep.
+            if (!start.empty() && !exec(db, start.c_str())) why = sqlite3_errmsg(db);
+        } else {
+            why = db ? sqlite3_errmsg(db) : "out of memory";
+        }
     }
-    if (rc != SQLITE_OK) {
-        log_.error("game services: cannot keep scores in \"" + file.string() + "\" (" +
-                   (db ? sqlite3_errmsg(db) : "out of memory") + "); they last this session only");
+    if (!why.empty()) {
+        log_.error("game services: cannot keep scores in \"" + file.string() + "\" (" + why +
+                   "); they last this session only");
         sqlite3_close(db);
         return;
     }
     sqlite3_close(db_);
     db_ = db;
+    file_ = file;
+}
+
+bool GameServicesClient::stored(bool written, const char* what) {
+    if (!written)
+        log_.error(std::string("game services: cannot store the ") + what + " in " +
+                   (file_.empty() ? "memory" : "\"" + file_.string() + "\"") + " (" +
+                   (db_ ? sqlite3_errmsg(db_) : "no database") + ")");
+    return written;
 }
 
 void GameServicesClient::deliver() {
@@ -165,8 +254,8 @@ GameServicesClient::Progress GameServicesClient::progress_of(const AchievementSp
     return p;
 }
 
-void GameServicesClient::store_progress(const std::string& id, double percent, int steps) {
-    run(
+bool GameServicesClient::store_progress(const std::string& id, double percent, int steps) {
+    return run(
         db_, "INSERT OR REPLACE INTO achievements (id, percent, steps) VALUES (?, ?, ?)",
         [&](sqlite3_stmt* st) {
             bind_text(st, 1, id);
@@ -179,43 +268,44 @@ void GameServicesClient::store_progress(const std::string& id, double percent, i
 void GameServicesClient::report_progress(std::string_view achievement, double percent, Done done) {
     const AchievementSpec* a = signed_in_ ? find_achievement(achievement) : nullptr;
     // NaN and out-of-range percentages are refused rather than stored.
-    const bool ok = a && std::isfinite(percent) && percent >= 0;
+    bool ok = a && std::isfinite(percent) && percent >= 0;
     if (ok) {
         Progress p = progress_of(*a);
         // Progress never goes back; an incremental one keeps its steps in line.
         const double pct = std::max(p.percent, std::min(percent, 100.0));
         const int steps = a->total_steps > 0 ? static_cast<int>(pct / 100.0 * a->total_steps) : 0;
-        store_progress(a->id, pct, std::max(p.steps, steps));
+        ok = stored(store_progress(a->id, pct, std::max(p.steps, steps)), "achievement's progress");
     }
     answer(std::move(done), ok);
 }
 
 void GameServicesClient::increment_achievement(std::string_view achievement, int steps, Done done) {
     const AchievementSpec* a = signed_in_ ? find_achievement(achievement) : nullptr;
-    const bool ok = a && a->total_steps > 0 && steps > 0;
+    bool ok = a && a->total_steps > 0 && steps > 0;
     if (ok) {
         Progress p = progress_of(*a);
         // Steps stop at the total, so no count can run past it.
         const int total = static_cast<int>(std::min<std::int64_t>(static_cast<std::int64_t>(p.steps) + steps,
                                                                   static_cast<std::int64_t>(a->total_steps)));
-        store_progress(a->id, 100.0 * total / a->total_steps, total);
+        ok = stored(store_progress(a->id, 100.0 * total / a->total_steps, total), "achievement's progress");
     }
     answer(std::move(done), ok);
 }
 
 void GameServicesClient::report_score(std::int64_t score, std::string_view leaderboard, Done done) {
-    const bool ok = signed_in_ && knows_leaderboard(leaderboard);
-    posted_.push_back({std::string(leaderboard), score, ok});
+    bool ok = signed_in_ && knows_leaderboard(leaderboard);
     if (ok)
-        run(
-            db_,
-            "INSERT INTO best (leaderboard, score) VALUES (?1, ?2)"
-            " ON CONFLICT (leaderboard) DO UPDATE SET score = max(score, ?2)",
-            [&](sqlite3_stmt* st) {
-                bind_text(st, 1, leaderboard);
-                sqlite3_bind_int64(st, 2, score);
-            },
-            [](sqlite3_stmt*) {});
+        ok = stored(run(
+                        db_,
+                        "INSERT INTO best (leaderboard, score) VALUES (?1, ?2)"
+                        " ON CONFLICT (leaderboard) DO UPDATE SET score = max(score, ?2)",
+                        [&](sqlite3_stmt* st) {
+                            bind_text(st, 1, leaderboard);
+                            sqlite3_bind_int64(st, 2, score);
+                        },
+                        [](sqlite3_stmt*) {}),
+                    "score");
+    posted_.push_back({std::string(leaderboard), score, ok});
     answer(std::move(done), ok);
 }
 

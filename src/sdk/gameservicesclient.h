@@ -3,8 +3,10 @@
 // achievements and leaderboards, and the client's two screens drawn as widgets over the game.
 //
 // The player's best score per leaderboard and the achievements' progress live in an SQLite file
-// of the client's own (beside the saved progress, never inside it). A file that is not such a
-// database is left untouched: one error line, and the client keeps its data in memory.
+// of the client's own (beside the saved progress, never inside it), marked with an application id
+// of its own. A file that is not such a database (another program's, a link, a FIFO, a folder) is
+// left untouched: one error line, and the client keeps its data in memory. A write that fails
+// (a full disk, a read-only or damaged file) is answered as a failure and logged.
 //
 // Requests answer on a later frame: the world calls deliver() once a frame, and the answers
 // queued before it run then, in the order they were asked.
@@ -48,7 +50,7 @@ public:
     struct Posted {
         std::string leaderboard;
         std::int64_t score;
-        bool accepted;  // signed in and the leaderboard is known
+        bool accepted;  // signed in, the leaderboard is known and the score was stored
     };
     struct Progress {
         std::string id;
@@ -91,7 +93,8 @@ private:
     bool knows_leaderboard(std::string_view id) const;
     void answer(Done done, bool ok);
     void use_memory();
-    void store_progress(const std::string& id, double percent, int steps);
+    bool stored(bool written, const char* what);
+    bool store_progress(const std::string& id, double percent, int steps);
     Progress progress_of(const AchievementSpec& a) const;
     platform::SceneObject& open_screen(Screen which, const char* title);
 
@@ -99,6 +102,7 @@ private:
     platform::Log& log_;
     Settings settings_;
     sqlite3* db_ = nullptr;
+    std::filesystem::path file_;  // empty while the data is kept in memory
     bool active_ = false;
     bool signed_in_ = false;
     std::vector<Posted> posted_;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/log.h"
 #include "sdk/appservicessdk.h"
 #include "sdk/consentsdk.h"
 #include "sdk/dispatch.h"
@@ -14,12 +15,13 @@ namespace sdk {
 struct StandInSettings {
     std::filesystem::path consent_file;  // empty: the consent answer lives in memory only
     bool region_requires_consent = false;
+    platform::Log* log = nullptr;  // where the stand-ins say what went wrong with their files
 };
 
 class StandIns {
 public:
     explicit StandIns(const StandInSettings& settings)
-        : consent(dispatch, settings.consent_file, settings.region_requires_consent) {}
+        : consent(dispatch, settings.consent_file, settings.region_requires_consent, settings.log) {}
 
     // The workers of the last frame are joined; the actions queued on the advertising executor
     // before this frame run, then the answers that are due (an action they queue waits a frame).

@@ -3,9 +3,13 @@
 // app-services check, all read from dumps and the log.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 
 #include "scenes/streetlayout.h"
 #include "support/gamerun.h"
@@ -142,13 +146,98 @@ TEST(Consent, WhileConsentIsRequiredTheFormComesBackAfterEveryDismissalUntilAnsw
     EXPECT_EQ(again.at(1)["consent"]["forms_shown"], 0);
 }
 
-TEST(Consent, ADamagedAnswerFileReadsAsUnknownAndNothingIsShown) {
-    TempDir dir;
-    std::ofstream(dir.path() / "consent") << "obtai\x01";
-    auto r = consent_run(dir, "1 dump\n", {"--consent-required"});
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.at(1)["consent"]["status"], "unknown");
-    EXPECT_EQ(r.at(1)["consent"]["forms_shown"], 0);
+// An answer file that cannot be read counts as no answer: the player is asked again, says so in
+// one line, and the answer replaces what stood there; a link's target is never written.
+TEST(Consent, AnUnreadableAnswerIsAskedAgainAndReplacedByTheNewAnswer) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& file, const fs::path& other)> make;
+        const char* damage;
+    };
+    const Case cases[] = {
+        {"garbage", [](auto& f, auto&) { std::ofstream(f) << "obtai\x01"; }, "it is not an answer"},
+        {"empty", [](auto& f, auto&) { std::ofstream{f}; }, "it is empty"},
+        {"huge",
+         [](auto& f, auto&) {
+             std::ofstream{f};
+             fs::resize_file(f, 200 << 20);
+         },
+         "it is larger than"},
+        {"a FIFO", [](auto& f, auto&) { ASSERT_EQ(mkfifo(f.c_str(), 0644), 0); }, "it is not a regular file"},
+        {"a link to /dev/zero", [](auto& f, auto&) { fs::create_symlink("/dev/zero", f); },
+         "it is a symbolic link"},
+        {"a link to a file", [](auto& f, auto& o) { fs::create_symlink(o, f); }, "it is a symbolic link"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const auto file = dir.path() / "consent";
+        const auto other = dir.path() / "notes.txt";
+        std::ofstream(other) << "obtained\n";
+        c.make(file, other);
+        auto r = consent_run(dir, "1 dump\n1.1 consent answer\n2 dump\n", {"--consent-required"});
+        ASSERT_EQ(r.exit_code, 0) << c.what << r.err;
+        EXPECT_EQ(r.at(1)["consent"]["status"], "required") << c.what;
+        EXPECT_EQ(r.at(1)["consent"]["forms_shown"], 1) << c.what;
+        EXPECT_EQ(r.at(2)["consent"]["status"], "obtained") << c.what;
+        std::vector<std::string> errors;
+        for (const auto& d : r.dumps)
+            for (const auto& l : d["log"])
+                if (l["level"] == "error") errors.push_back(l["text"]);
+        ASSERT_EQ(errors.size(), 1u) << c.what;
+        EXPECT_NE(errors[0].find("holds no answer (" + std::string(c.damage)), std::string::npos)
+            << errors[0];
+        std::stringstream kept;
+        kept << std::ifstream(other).rdbuf();
+        EXPECT_EQ(kept.str(), "obtained\n") << c.what << ": the link's target is untouched";
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << c.what;
+        auto again = consent_run(dir, "1 dump\n", {"--consent-required"});
+        EXPECT_EQ(again.at(1)["consent"]["status"], "obtained") << c.what;
+        EXPECT_EQ(again.at(1)["consent"]["forms_shown"], 0) << c.what;
+    }
+}
+
+// A folder cannot be replaced by the answer, nor written through a link at the spare copy's
+// name: the answer then holds for this run, and the next one asks again.
+TEST(Consent, AnAnswerThatCannotBeKeptLastsTheRunAndSaysWhy) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& file, const fs::path& other)> make;
+        std::vector<std::string> errors;  // the start of each error line
+    };
+    const Case cases[] = {
+        {"a folder",
+         [](auto& f, auto&) { fs::create_directories(f / "inside"); },
+         {"consent: \"", "consent: cannot keep the answer"}},
+        {"a link at the spare copy",
+         [](auto& f, auto& o) { fs::create_symlink(o, f.string() + ".new"); },
+         {"consent: cannot keep the answer"}},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const auto file = dir.path() / "consent";
+        const auto other = dir.path() / "notes.txt";
+        std::ofstream(other) << "the player's own notes\n";
+        c.make(file, other);
+        auto r = consent_run(dir, "1 dump\n1.1 consent answer\n2 dump\n2.5 dump\n", {"--consent-required"});
+        ASSERT_EQ(r.exit_code, 0) << c.what << r.err;
+        EXPECT_EQ(r.at(1)["consent"]["forms_shown"], 1) << c.what;
+        EXPECT_EQ(r.at(2.5)["consent"]["status"], "obtained") << c.what;
+        EXPECT_EQ(r.at(2.5)["consent"]["forms_shown"], 1) << c.what << ": not asked again this run";
+        std::vector<std::string> errors;
+        for (const auto& d : r.dumps)
+            for (const auto& l : d["log"])
+                if (l["level"] == "error") errors.push_back(l["text"]);
+        ASSERT_EQ(errors.size(), c.errors.size()) << c.what;
+        for (std::size_t i = 0; i < errors.size(); ++i)
+            EXPECT_EQ(errors[i].rfind(c.errors[i], 0), 0u) << errors[i];
+        std::stringstream kept;
+        kept << std::ifstream(other).rdbuf();
+        EXPECT_EQ(kept.str(), "the player's own notes\n") << c.what;
+        EXPECT_EQ(consent_run(dir, "1 dump\n", {"--consent-required"}).at(1)["consent"]["forms_shown"], 1)
+            << c.what;
+    }
 }
 
 struct ConsentCase {

@@ -1,11 +1,16 @@
 // The SDK stand-ins' own promises: answers come on the frame and thread they are due on, the log
-// takes lines from worker threads, and the consent answer file survives damage.
+// takes lines from worker threads, and the consent answer file survives damage and whatever else
+// is put at its name.
 
 #include "sdk/standins.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <thread>
 
 #include "engine/facilities.h"
@@ -51,18 +56,106 @@ TEST(LogSink, TakesLinesFromManyThreadsAtOnce) {
 TEST(ConsentAnswer, IsWrittenWholeAndReadBack) {
     testing_support::TempDir dir;
     const auto file = dir.path() / "sub" / "consent";
-    EXPECT_EQ(sdk::ConsentSdk::read_answer(file), std::nullopt);
-    ASSERT_TRUE(sdk::ConsentSdk::write_answer(file));
-    EXPECT_EQ(sdk::ConsentSdk::read_answer(file), platform::ConsentStatus::Obtained);
+    const auto none = sdk::ConsentSdk::read_answer(file);
+    EXPECT_FALSE(none.obtained);
+    EXPECT_EQ(none.damage, "") << "no file is no damage";
+    std::string problem;
+    ASSERT_TRUE(sdk::ConsentSdk::write_answer(file, problem)) << problem;
+    EXPECT_TRUE(sdk::ConsentSdk::read_answer(file).obtained);
     EXPECT_FALSE(std::filesystem::exists(file.string() + ".new"));
-    for (const char* damaged : {"", "obtained", "obtained\nmore\n", "\xff\xfe"}) {
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
-        EXPECT_EQ(sdk::ConsentSdk::read_answer(file), platform::ConsentStatus::Unknown) << damaged;
+}
+
+// Whatever stands at the answer's name: read without waiting, following or swallowing it.
+TEST(ConsentAnswer, AnythingButASmallRegularFileHoldingTheAnswerIsNoAnswer) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& file, const fs::path& dir)> make;
+        const char* damage;
+    };
+    const auto write = [](const fs::path& f, const std::string& text) {
+        std::ofstream(f, std::ios::binary | std::ios::trunc) << text;
+    };
+    const Case cases[] = {
+        {"empty", [&](auto& f, auto&) { write(f, ""); }, "it is empty"},
+        {"cut short", [&](auto& f, auto&) { write(f, "obtained"); }, "it is not an answer"},
+        {"more after it", [&](auto& f, auto&) { write(f, "obtained\nmore\n"); }, "it is not an answer"},
+        {"garbage", [&](auto& f, auto&) { write(f, "\xff\xfe"); }, "it is not an answer"},
+        {"huge",
+         [&](auto& f, auto&) {
+             write(f, "obtained\n");
+             fs::resize_file(f, 200 << 20);
+         },
+         "it is larger than"},
+        {"a folder", [](auto& f, auto&) { fs::create_directory(f); }, "it is a folder"},
+        {"a FIFO", [](auto& f, auto&) { ASSERT_EQ(mkfifo(f.c_str(), 0644), 0); }, "it is not a regular file"},
+        {"a link to /dev/zero", [](auto& f, auto&) { fs::create_symlink("/dev/zero", f); },
+         "it is a symbolic link"},
+        {"a link to an answer",
+         [&](auto& f, auto& d) {
+             write(d / "elsewhere", "obtained\n");
+             fs::create_symlink(d / "elsewhere", f);
+         },
+         "it is a symbolic link"},
+    };
+    for (const auto& c : cases) {
+        testing_support::TempDir dir;
+        const auto file = dir.path() / "consent";
+        c.make(file, dir.path());
+        const auto kept = sdk::ConsentSdk::read_answer(file);
+        EXPECT_FALSE(kept.obtained) << c.what;
+        EXPECT_THAT(kept.damage, testing::HasSubstr(c.damage)) << c.what;
     }
-    std::filesystem::remove(file);
-    std::filesystem::create_directory(file);  // a folder where the file should be
-    EXPECT_EQ(sdk::ConsentSdk::read_answer(file), platform::ConsentStatus::Unknown);
-    EXPECT_FALSE(sdk::ConsentSdk::write_answer(file));
+}
+
+// The spare copy is written only into a regular file of its own; the answer's own name may hold
+// a link, which the rename replaces rather than writes through.
+TEST(ConsentAnswer, IsWrittenNeitherThroughALinkNorIntoAFifoNorOverAFolder) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& file, const fs::path& other)> make;
+        const char* problem;  // "" when the answer is written
+    };
+    const Case cases[] = {
+        {"spare copy links elsewhere", [](auto& f, auto& o) { fs::create_symlink(o, f.string() + ".new"); },
+         "it is a symbolic link"},
+        {"spare copy links to a missing file",
+         [](auto& f, auto& o) { fs::create_symlink(o.string() + "-missing", f.string() + ".new"); },
+         "it is a symbolic link"},
+        {"spare copy is a hard link", [](auto& f, auto& o) { fs::create_hard_link(o, f.string() + ".new"); },
+         "another name"},
+        {"spare copy is a FIFO",
+         [](auto& f, auto&) { ASSERT_EQ(mkfifo((f.string() + ".new").c_str(), 0644), 0); },
+         "it is not a regular file"},
+        {"answer is a folder", [](auto& f, auto&) { fs::create_directories(f / "inside"); },
+         "it is a folder"},
+        {"answer links elsewhere", [](auto& f, auto& o) { fs::create_symlink(o, f); }, ""},
+    };
+    for (const auto& c : cases) {
+        testing_support::TempDir dir;
+        const auto file = dir.path() / "consent";
+        const auto other = dir.path() / "notes.txt";
+        std::ofstream(other) << "the player's own notes\n";
+        c.make(file, other);
+        const auto before = fs::symlink_status(file.string() + ".new").type();
+        std::string problem;
+        EXPECT_EQ(sdk::ConsentSdk::write_answer(file, problem), !*c.problem) << c.what;
+        EXPECT_THAT(problem, testing::HasSubstr(c.problem)) << c.what;
+        std::stringstream kept;
+        kept << std::ifstream(other).rdbuf();
+        EXPECT_EQ(kept.str(), "the player's own notes\n") << c.what;
+        if (*c.problem) {
+            EXPECT_FALSE(sdk::ConsentSdk::read_answer(file).obtained) << c.what;
+            if (before != fs::file_type::not_found) {
+                EXPECT_EQ(fs::symlink_status(file.string() + ".new").type(), before)
+                    << c.what << ": left as it was";
+            }
+        } else {
+            EXPECT_TRUE(sdk::ConsentSdk::read_answer(file).obtained) << c.what;
+            EXPECT_FALSE(fs::is_symlink(file)) << c.what;
+        }
+    }
 }
 
 }  // namespace

@@ -1,10 +1,17 @@
 // The game-services facade in whole runs of "Town": one facade across restarts, the end-of-run
-// post of the stored best, and a refused sign-in that the game never notices.
+// post of the stored best, a refused sign-in that the game never notices, and the client's file
+// left alone when it is not the client's.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/sqliteprefsstore.h"
 #include "scenes/streetlayout.h"
@@ -116,18 +123,96 @@ TEST(GameServices, TheLeaderboardMarksThePlayersBestKeptFromAnEarlierLaunch) {
     EXPECT_EQ(count_active(r.at(5.6), "lbyou"), 1);
 }
 
+void sql(const std::filesystem::path& file, const char* statements) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, statements, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+// The bytes of a regular file at that very name; nothing for anything else (reading a FIFO waits).
+std::string bytes(const std::filesystem::path& file) {
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file))) return {};
+    std::stringstream s;
+    s << std::ifstream(file, std::ios::binary).rdbuf();
+    return s.str();
+}
+
+// What stands at the client's file name and is not its database stays exactly as it was, is
+// never waited on or followed, and the scores last the session: the post is still accepted.
 TEST(GameServices, AFileThatIsNotTheClientsDatabaseIsLeftAsItWas) {
-    TempDir dir;
-    const auto file = dir.path() / "gameservices.sqlite3";
-    std::ofstream(file) << "someone else's notes\n";
-    auto r = run_game(dir.path() / "prefs.sqlite3", {"--seconds", "1"}, "0.5 dump\n");
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    std::stringstream kept;
-    kept << std::ifstream(file).rdbuf();
-    EXPECT_EQ(kept.str(), "someone else's notes\n");
-    ASSERT_EQ(errors(r).size(), 1u);
-    EXPECT_NE(errors(r)[0].find("game services: cannot keep scores"), std::string::npos);
-    EXPECT_TRUE(r.at(0.5)["services"]["signedin"].get<bool>());
+    namespace fs = std::filesystem;
+    constexpr const char* kOurTables =
+        "CREATE TABLE best (leaderboard TEXT PRIMARY KEY, score INTEGER NOT NULL);"
+        "CREATE TABLE achievements (id TEXT PRIMARY KEY, percent REAL NOT NULL, steps INTEGER NOT NULL);";
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& file, const fs::path& other)> make;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"notes", [](auto& f, auto&) { std::ofstream(f) << "someone else's notes\n"; },
+         "not the game services'"},
+        {"another program's database",
+         [](auto& f, auto&) { sql(f, "CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('mine')"); },
+         "not the game services'"},
+        {"a database with a best table of its own",
+         [](auto& f, auto&) {
+             sql(f, "CREATE TABLE best (leaderboard TEXT PRIMARY KEY, score INTEGER NOT NULL)");
+         },
+         "not the game services'"},
+        {"our tables and one more",
+         [&](auto& f, auto&) {
+             sql(f, kOurTables);
+             sql(f, "CREATE TABLE extra (x)");
+         },
+         "not the game services'"},
+        {"our tables under another program's id",
+         [&](auto& f, auto&) {
+             sql(f, kOurTables);
+             sql(f, "PRAGMA application_id = 1234");
+         },
+         "not the game services'"},
+        {"our tables in a write-ahead log",
+         [&](auto& f, auto&) {
+             sql(f, "PRAGMA journal_mode = WAL");
+             sql(f, kOurTables);
+         },
+         "not the game services'"},
+        {"a FIFO", [](auto& f, auto&) { ASSERT_EQ(mkfifo(f.c_str(), 0644), 0); }, "it is not a regular file"},
+        {"a folder", [](auto& f, auto&) { fs::create_directory(f); }, "it is a folder"},
+        {"a link to /dev/zero", [](auto& f, auto&) { fs::create_symlink("/dev/zero", f); },
+         "it is a symbolic link"},
+        {"a link to a database",
+         [](auto& f, auto& o) {
+             sql(o, "CREATE TABLE notes (body TEXT)");
+             fs::create_symlink(o, f);
+         },
+         "it is a symbolic link"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const auto file = dir.path() / "gameservices.sqlite3";
+        const auto other = dir.path() / "other.sqlite3";
+        c.make(file, other);
+        const auto type = fs::symlink_status(file).type();
+        const std::string before = bytes(file), other_before = bytes(other);
+        auto r = ride_and_give_up(dir, "0.5 dump\n");
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(fs::symlink_status(file).type(), type);
+        EXPECT_EQ(bytes(file), before);
+        EXPECT_EQ(bytes(other), other_before);
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            EXPECT_FALSE(e.path().filename().string().starts_with("gameservices.sqlite3-")) << e.path();
+        const auto lines = errors(r);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind("game services: cannot keep scores in \"" + file.string() + "\"", 0), 0u)
+            << lines[0];
+        EXPECT_NE(lines[0].find(c.why), std::string::npos) << lines[0];
+        EXPECT_TRUE(r.at(0.5)["services"]["signedin"].get<bool>());
+        EXPECT_TRUE(r.at(6)["services"]["posted"][0]["accepted"].get<bool>()) << "kept for the session";
+    }
 }
 
 }  // namespace
