@@ -181,11 +181,12 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
             return args[++i];
         };
         auto bad = [&](const std::string& v) {
-            err << "hoofshot: bad value for " << a << ": \"" << v << "\"\n";
+            err << "hoofshot: bad value for " << a << ": \"" << engine::shown_safely(v) << "\"\n";
             return 2;
         };
         auto bad_time = [&](const std::string& v) {
-            err << "hoofshot: bad value for " << a << ": \"" << v << "\" (seconds from 0 to 1000000)\n";
+            err << "hoofshot: bad value for " << a << ": \"" << engine::shown_safely(v)
+                << "\" (seconds from 0 to 1000000)\n";
             return 2;
         };
         if (a == "--help") {
@@ -273,7 +274,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
             o.size = parse_size(*v);
             if (!o.size) return bad(*v);
         } else {
-            err << "hoofshot: unknown option \"" << a << "\" (see --help)\n";
+            err << "hoofshot: unknown option \"" << engine::shown_safely(a) << "\" (see --help)\n";
             return 2;
         }
     }
@@ -332,12 +333,12 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
             return 2;
         }
     if (const auto why = never_run(run)) {
-        err << "hoofshot: " << *o.input << ": " << *why << "\n";
+        err << "hoofshot: " << engine::shown_safely(*o.input) << ": " << *why << "\n";
         return 2;
     }
 
     if (std::find(kSceneNames.begin(), kSceneNames.end(), o.scene) == kSceneNames.end()) {
-        err << "hoofshot: no scene named \"" << o.scene << "\"\n";
+        err << "hoofshot: no scene named \"" << engine::shown_safely(o.scene) << "\"\n";
         return 2;
     }
 
@@ -432,12 +433,13 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     err << summary.line(headless::last_clock(frames, o.fps), prefs, prefs_path) << "\n";
     if (const auto& failed = runner.failure(); !failed.what.empty()) {
         err << "hoofshot: ";
-        if (failed.line > 0) err << *o.input << ": line " << failed.line << ": ";
-        err << failed.what << "\n";
+        // What failed may quote the script's own words.
+        if (failed.line > 0) err << engine::shown_safely(*o.input) << ": line " << failed.line << ": ";
+        err << engine::shown_safely(failed.what, 400) << "\n";
         return 1;
     }
     if (const auto why = quit_by_itself ? not_reached(commands, frames, fps) : std::nullopt) {
-        err << "hoofshot: " << *o.input << ": " << *why << "\n";
+        err << "hoofshot: " << engine::shown_safely(*o.input) << ": " << *why << "\n";
         return 1;
     }
     if (shots) return shots->finish();

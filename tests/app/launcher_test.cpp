@@ -88,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--input", "/dev/zero"},
                  "",
                  "the scenario \"/dev/zero\" is neither a file nor a pipe"},
-        BadInput{"unknown_scene", {"--scene", "Twon"}, "", "no scene named \"Twon\""}),
+        BadInput{"unknown_scene", {"--scene", "Twon"}, "", "no scene named \"Twon\""},
+        BadInput{"unknown_scene_with_an_escape", {"--scene", "\x1b[2J"}, "", "no scene named \"?[2J\""}),
     testing_support::field_name<BadInput>);
 
 TEST(Launcher, AScenarioThatIsAFolderIsRefused) {
@@ -192,6 +193,12 @@ TEST(Launcher, AClickWithNoButtonToPressEndsTheRunNamingTheLine) {
         << r.err;
     ASSERT_EQ(r.dumps.size(), 1u);
     EXPECT_EQ(r.dumps[0]["t"], 4);
+
+    // A name with control characters in it is shown as the script's bad lines are.
+    r = run_game(dir.path() / "prefs.sqlite3", {"--seconds", "1"}, "0.5 click \x1b]0;owned\x07\n");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find(": line 1: click ?]0;owned?: no active"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
 }
 
 TEST(Launcher, AHeadlessRunEndsWithItsSummary) {
