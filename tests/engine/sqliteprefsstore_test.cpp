@@ -534,12 +534,13 @@ TEST_F(SqlitePrefsStoreTest, AStoreLockedByAnotherProgramIsLeftWhereItIs) {
 }
 
 // A backup or sync tool, in a process of its own, reads the store while the game starts: it
-// holds the file `hold` seconds and then, if `change` is set, writes to it before it lets go.
+// holds the file `hold` seconds, or with none until let_go(), and then, if `change` is set,
+// writes to it before it lets go.
 class OtherProgram {
 public:
-    OtherProgram(const fs::path& file, double hold, const char* change = nullptr) {
+    OtherProgram(const fs::path& file, std::optional<double> hold, const char* change = nullptr) {
         int ready[2];
-        if (pipe(ready) != 0) ADD_FAILURE() << "no pipe";
+        if (pipe(ready) != 0 || pipe(go_) != 0) ADD_FAILURE() << "no pipe";
         std::fflush(nullptr);
         pid_ = fork();
         if (pid_ == 0) {
@@ -550,7 +551,10 @@ public:
             if (sqlite3_open(file.c_str(), &db) != SQLITE_OK ||
                 sqlite3_exec(db, take, nullptr, nullptr, nullptr) != SQLITE_OK || write(ready[1], &c, 1) != 1)
                 _exit(1);
-            std::this_thread::sleep_for(std::chrono::duration<double>(hold));
+            if (hold)
+                std::this_thread::sleep_for(std::chrono::duration<double>(*hold));
+            else if (read(go_[0], &c, 1) != 1)
+                _exit(1);
             if (change && sqlite3_exec(db, change, nullptr, nullptr, nullptr) != SQLITE_OK) _exit(1);
             _exit(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK &&
                           sqlite3_close(db) == SQLITE_OK
@@ -562,6 +566,11 @@ public:
         close(ready[0]);
         close(ready[1]);
     }
+    void let_go() {
+        const char c = 0;
+        ASSERT_EQ(write(go_[1], &c, 1), 1);
+        wait();
+    }
     // Waits until it has let go.
     void wait() {
         int status = 0;
@@ -570,11 +579,14 @@ public:
         pid_ = -1;
     }
     ~OtherProgram() {
-        if (pid_ > 0) wait();
+        if (pid_ > 0) let_go();
+        close(go_[0]);
+        close(go_[1]);
     }
 
 private:
     pid_t pid_ = -1;
+    int go_[2] = {-1, -1};
 };
 
 TEST_F(SqlitePrefsStoreTest, AStoreHeldAMomentAtTheStartIsWaitedFor) {
@@ -611,13 +623,13 @@ TEST_F(SqlitePrefsStoreTest, AStoreHeldPastTheStartIsTakenBackUnlessItChanged) {
         log = {};
         make_store(file, 3);
         {
-            OtherProgram other(file, 4.0, c.change);
+            OtherProgram other(file, std::nullopt, c.change);
             SqlitePrefsStore store(file, &log);
             EXPECT_EQ(store.persistence().state, Persistence::memory_only);
             EXPECT_THAT(store.persistence().message, HasSubstr("until the file is free again"));
             EXPECT_EQ(store.get_int("totalcoins"), 1234);
             store.set_int("totalcoins", 5);
-            other.wait();
+            other.let_go();
             std::this_thread::sleep_for(std::chrono::milliseconds(1100));
             store.set_int("totalgems", 2);
             EXPECT_EQ(store.persistence().state, c.after);
