@@ -2,6 +2,8 @@
 // What every way of running the game shares, the desktop's command line and the browser's page
 // alike: the scenes it can load and the game's own sections of a dump.
 
+#include <array>
+#include <string_view>
 #include <vector>
 
 #include "engine/json.h"
@@ -14,6 +16,9 @@ class World;
 }
 
 namespace app {
+
+// The scenes register_scenes makes, so a name can be checked before there is a world.
+inline constexpr std::array<std::string_view, 4> kSceneNames = {"Town", "Paddock", "Promo", "Menu"};
 
 // "Town" built from `town`, "Paddock", "Promo", and "Menu" from `menu`.
 void register_scenes(engine::World& world, const scenes::TownSettings& town,

@@ -1,10 +1,10 @@
 #include "app/launcher.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -121,6 +121,37 @@ bool parse_time(const std::string& s, double& out) {
     return parse(s, out) && headless::valid_time(out);
 }
 
+std::string seconds(double t) {
+    std::ostringstream text;
+    text << t;
+    return text.str();
+}
+
+// The first scenario line that can never run: timed after the end of the run, or after a quit.
+std::optional<std::string> never_run(const headless::RunOptions& run) {
+    const headless::Command* quit = nullptr;
+    for (const auto& c : run.commands) {
+        const std::string at = "line " + std::to_string(c.line) + ": at " + seconds(c.at) + " s";
+        if (quit) return at + ", after the quit on line " + std::to_string(quit->line);
+        if (headless::frame_at(c.at, run.fps) > headless::frame_at(run.seconds, run.fps))
+            return at + ", after the end of the run at " + seconds(run.seconds) + " s";
+        if (c.kind == headless::Command::Kind::Quit) quit = &c;
+    }
+    return std::nullopt;
+}
+
+// The first line that a run of `frames` frames, which the game quit by itself, did not reach.
+std::optional<std::string> not_reached(const std::vector<headless::Command>& commands, std::int64_t frames,
+                                       int fps) {
+    for (const auto& c : commands) {
+        if (headless::frame_at(c.at, fps) >= frames)
+            return "line " + std::to_string(c.line) + ": the game quit by itself at " +
+                   seconds(headless::last_clock(frames, fps)) + " s, before this line's " + seconds(c.at) +
+                   " s";
+    }
+    return std::nullopt;
+}
+
 // A copy started from the desktop may have no terminal to read: it says why it will not play in
 // its own window, for a few seconds or until the player closes it.
 void tell_in_window(window::Surface& surface, engine::LogSink& log, const std::string& message) {
@@ -150,11 +181,12 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
             return args[++i];
         };
         auto bad = [&](const std::string& v) {
-            err << "hoofshot: bad value for " << a << ": \"" << v << "\"\n";
+            err << "hoofshot: bad value for " << a << ": \"" << engine::shown_safely(v) << "\"\n";
             return 2;
         };
         auto bad_time = [&](const std::string& v) {
-            err << "hoofshot: bad value for " << a << ": \"" << v << "\" (seconds from 0 to 1000000)\n";
+            err << "hoofshot: bad value for " << a << ": \"" << engine::shown_safely(v)
+                << "\" (seconds from 0 to 1000000)\n";
             return 2;
         };
         if (a == "--help") {
@@ -242,7 +274,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
             o.size = parse_size(*v);
             if (!o.size) return bad(*v);
         } else {
-            err << "hoofshot: unknown option \"" << a << "\" (see --help)\n";
+            err << "hoofshot: unknown option \"" << engine::shown_safely(a) << "\" (see --help)\n";
             return 2;
         }
     }
@@ -262,20 +294,10 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     run.dump_at = o.dump_at;
     if (o.seconds) run.seconds = *o.seconds;
     if (o.input) {
-        std::error_code ec;
-        if (std::filesystem::is_directory(*o.input, ec)) {
-            err << "hoofshot: the scenario \"" << *o.input << "\" is a folder, not a file\n";
-            return 2;
-        }
-        std::ifstream in(*o.input);
-        if (!in) {
-            err << "hoofshot: cannot read the scenario \"" << *o.input << "\"\n";
-            return 2;
-        }
         std::string why;
-        auto commands = headless::parse_scenario(in, why);
+        auto commands = headless::load_scenario(*o.input, why);
         if (!commands) {
-            err << "hoofshot: " << *o.input << ": " << why << "\n";
+            err << "hoofshot: " << why << "\n";
             return 2;
         }
         run.commands = std::move(*commands);
@@ -310,22 +332,38 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
             err << "hoofshot: --dump-at " << t << " is after the end of the run at " << run.seconds << " s\n";
             return 2;
         }
+    if (const auto why = never_run(run)) {
+        err << "hoofshot: " << engine::shown_safely(*o.input) << ": " << *why << "\n";
+        return 2;
+    }
 
+    if (std::find(kSceneNames.begin(), kSceneNames.end(), o.scene) == kSceneNames.end()) {
+        err << "hoofshot: no scene named \"" << engine::shown_safely(o.scene) << "\"\n";
+        return 2;
+    }
+
+    // Everything asked has been checked: only now is the saved progress touched.
     // A path given that can never be a store is an error; the default one plays in memory.
+    using Store = engine::SqlitePrefsStore;
     if (o.prefs)
-        if (const auto why = engine::SqlitePrefsStore::refusal(*o.prefs)) {
+        if (const auto why = Store::refusal(*o.prefs)) {
             err << "hoofshot: --prefs: " << *why << "\n";
             return 2;
         }
     const std::filesystem::path prefs_path =
-        o.prefs ? std::filesystem::path(*o.prefs) : engine::SqlitePrefsStore::default_path();
+        o.prefs ? std::filesystem::path(*o.prefs) : Store::default_path();
+    const auto place = o.prefs ? Store::Place::named : Store::Place::own;
+    if (const auto why = Store::not_ours(prefs_path, place)) {
+        err << "hoofshot: " << (o.prefs ? "--prefs: " : "") << *why << "\n";
+        return 2;
+    }
     engine::LogSink log(&err);
     log.open_file(prefs_path.parent_path() / "hoofshot.log");
-    engine::SqlitePrefsStore prefs(
-        prefs_path, &log,
-        o.reset ? engine::SqlitePrefsStore::Start::afresh : engine::SqlitePrefsStore::Start::resume);
-    // The store has said which copy holds it; two copies must never both play on it.
-    if (prefs.persistence().state == engine::SqlitePrefsStore::Persistence::in_use) {
+    Store prefs(prefs_path, &log, o.reset ? Store::Start::afresh : Store::Start::resume, place);
+    // The store has said which copy holds it; two copies must never both play on it. A file
+    // that is not the game's (it changed since the check above) is refused as well.
+    if (const auto state = prefs.persistence().state;
+        state == Store::Persistence::in_use || state == Store::Persistence::not_ours) {
         if (surface && !shooting) tell_in_window(*surface, log, prefs.persistence().message);
         return 2;
     }
@@ -337,10 +375,6 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     engine::World world(config, prefs, log);
     world.game_services_client().open(prefs_path.parent_path() / "gameservices.sqlite3");
     register_scenes(world, town, menu);
-    if (!world.has_scene(o.scene)) {
-        err << "hoofshot: no scene named \"" << o.scene << "\"\n";
-        return 2;
-    }
     // A headless run sees the same wall clock every time unless told otherwise, so the daily
     // reward's countdown replays exactly.
     if (o.headless && o.wallclock != "now")
@@ -389,16 +423,24 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
             if (sound) sound->update(world);
             if (shots) shots->after_frame();
         };
+    const std::vector<headless::Command> commands = run.commands;
+    const int fps = run.fps;
     headless::HeadlessRunner runner(
         world, std::move(run), out,
         [&](engine::JsonWriter& j) { write_game_sections(j, world, prefs.entries()); }, pilot, after_frame);
     const auto frames = runner.run();
+    const bool quit_by_itself = world.app_state().quit_requested();
     world.quit();
     err << summary.line(headless::last_clock(frames, o.fps), prefs, prefs_path) << "\n";
     if (const auto& failed = runner.failure(); !failed.what.empty()) {
         err << "hoofshot: ";
-        if (failed.line > 0) err << *o.input << ": line " << failed.line << ": ";
-        err << failed.what << "\n";
+        // What failed may quote the script's own words.
+        if (failed.line > 0) err << engine::shown_safely(*o.input) << ": line " << failed.line << ": ";
+        err << engine::shown_safely(failed.what, 400) << "\n";
+        return 1;
+    }
+    if (const auto why = quit_by_itself ? not_reached(commands, frames, fps) : std::nullopt) {
+        err << "hoofshot: " << engine::shown_safely(*o.input) << ": " << *why << "\n";
         return 1;
     }
     if (shots) return shots->finish();

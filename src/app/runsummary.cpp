@@ -46,6 +46,7 @@ std::string RunSummary::line(double seconds, const engine::SqlitePrefsStore& pre
         case P::memory_only:
         case P::not_a_store:
         case P::in_use:
+        case P::not_ours:
             break;
     }
     return out + "progress not saved: it lived in memory only";

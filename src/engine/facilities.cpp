@@ -100,9 +100,7 @@ bool AppState::is_web_address(std::string_view url) {
 
 void AppState::open_url(std::string_view url) {
     if (!is_web_address(url)) {
-        std::string shown;
-        for (char c : url.substr(0, 200)) shown += std::isprint(static_cast<unsigned char>(c)) ? c : '?';
-        log_.error("refused to open \"" + shown + "\": only http and https addresses are opened");
+        log_.error("refused to open \"" + shown_safely(url) + "\": only http and https addresses are opened");
         return;
     }
     if (system_opener_)
@@ -181,6 +179,12 @@ std::optional<std::uint64_t> ticks_from_iso(std::string_view t) {
     const auto seconds =
         static_cast<std::uint64_t>(days) * 86400 + static_cast<std::uint64_t>(h * 3600 + mi * 60 + s);
     return seconds * kTicksPerSecond;
+}
+
+std::string shown_safely(std::string_view text, std::size_t max) {
+    std::string shown;
+    for (char c : text.substr(0, max)) shown += std::isprint(static_cast<unsigned char>(c)) ? c : '?';
+    return shown;
 }
 
 std::string iso_from_ticks(std::uint64_t ticks) {

@@ -128,6 +128,11 @@ std::optional<std::uint64_t> ticks_from_iso(std::string_view text);
 // The same moment as text, to the whole second.
 std::string iso_from_ticks(std::uint64_t ticks);
 
+// Text from outside (an address, a script's line) as it may be echoed to a terminal or a log:
+// its first `max` bytes, each one that is not printable ASCII shown as '?', so that no escape
+// sequence retitles or clears the player's terminal.
+std::string shown_safely(std::string_view text, std::size_t max = 200);
+
 // The app around the game. Only http and https addresses are opened; anything else is logged as
 // refused. An address opened is kept for the dumps, unless the app hands it to the desktop's
 // opener (a window run on a desktop): then xdg-open gets it as one argument of its own process,

@@ -63,7 +63,13 @@ constexpr int kBusyPollUs = 20;
 // A store full of malformed entries logs this many of them one by one, then a count.
 constexpr std::size_t kSkippedLinesShown = 20;
 
+// How long the start waits for a file another program holds, and how often a store that plays in
+// memory meanwhile tries to take it back.
+constexpr auto kStartWait = std::chrono::seconds(3);
+constexpr auto kRetakePeriod = std::chrono::seconds(1);
+
 const std::string kInMemory = "; progress is kept in memory only until the game quits";
+const std::string kUntilFree = "; progress is kept in memory only until the file is free again";
 
 struct Statement {
     Statement() = default;
@@ -127,10 +133,13 @@ int query_text(sqlite3* db, const char* sql, std::string& out) {
 // and keeps the WAL's index in this process's memory, so a commit takes no file locks at all;
 // they were half of a set's time. The checkpointer's connection, in the same process, shares it.
 // Read-only connections keep the plain one: they read past another program's lock.
+// A name that is not a URI is a path and nothing else: this SQLite reads "file:..." as a URI
+// whatever the flags say, and ":memory:" as no file at all, so a relative one starts with "./".
 sqlite3* open_connection(const std::string& name, int flags, std::string& problem) {
     sqlite3* db = nullptr;
     const char* vfs = (flags & SQLITE_OPEN_READWRITE) ? "unix-excl" : nullptr;
-    const int rc = sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, vfs);
+    const std::string path = (flags & SQLITE_OPEN_URI) || name.starts_with('/') ? name : "./" + name;
+    const int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, vfs);
     if (rc != SQLITE_OK) {
         problem = db ? describe(db) : sqlite3_errstr(rc);
         sqlite3_close(db);
@@ -303,26 +312,92 @@ bool something_at(const fs::path& p) {
     return fs::exists(fs::symlink_status(p, ec));
 }
 
-// Renames the regular file `file` and its SQLite companions to "<file><tag><time>", or
-// "<...>.2" and on if taken.
+// What the first bytes of a file say about whose it is.
+enum class Mark { empty, ours, other, unreadable };
+
+Mark mark_of(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return errno == ENOENT ? Mark::empty : Mark::unreadable;
+    // The header of an SQLite file: its magic string, and the application id at byte 68.
+    unsigned char header[72] = {};
+    const ssize_t got = pread(fd, header, sizeof header, 0);
+    ::close(fd);
+    if (got < 0) return Mark::unreadable;
+    if (got == 0) return Mark::empty;
+    const std::uint32_t id = std::uint32_t{header[68]} << 24 | std::uint32_t{header[69]} << 16 |
+                             std::uint32_t{header[70]} << 8 | header[71];
+    return got == static_cast<ssize_t>(sizeof header) && std::memcmp(header, "SQLite format 3", 16) == 0 &&
+                   id == kApplicationId
+               ? Mark::ours
+               : Mark::other;
+}
+
+// Folds a store's write-ahead log into it, so the file alone holds everything committed. It may
+// fail (another program reads it, it is damaged): the log then goes with the file.
+void fold_wal(const fs::path& file) {
+    std::string problem;
+    sqlite3* db = open_connection(file.string(), SQLITE_OPEN_READWRITE, problem);
+    if (db) exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+    sqlite3_close(db);
+}
+
+}  // namespace
+
+// The tests' build defines this to stop the game between the steps of setting a store aside;
+// the game's own build has none and goes straight on.
+extern "C" void hoofshot_test_after_aside_step(const char* step) __attribute__((weak));
+
+namespace {
+
+void after_aside_step(const std::string& step) {
+    if (hoofshot_test_after_aside_step) hoofshot_test_after_aside_step(step.c_str());
+}
+
+constexpr const char* kCompanions[] = {"-wal", "-journal", "-shm"};
+
+// Renames the regular file `file` to "<file><tag><time>" (or "<...>.2" and on if taken) with its
+// SQLite companions, so that a kill at any moment leaves the store whole under one of the two
+// names: each companion is first linked to its new name, the file is renamed in one step, and
+// only then do the companions' old names go. (Where links cannot be made, a companion is renamed
+// after the file.) A companion left at the old name by a kill belongs to no file there, and
+// SQLite discards it when it makes a new store.
 std::optional<fs::path> move_aside(const fs::path& file, const char* tag, std::string& problem) {
     std::error_code ec;
     if (!fs::is_regular_file(fs::symlink_status(file, ec))) {
         problem = "it is no longer a regular file";
         return std::nullopt;
     }
+    auto taken = [](const std::string& name) {
+        return something_at(name) || std::any_of(std::begin(kCompanions), std::end(kCompanions),
+                                                 [&](const char* c) { return something_at(name + c); });
+    };
     const std::string base = file.string() + tag + timestamp();
     std::string aside = base;
-    for (int n = 2; something_at(aside); ++n) aside = base + "." + std::to_string(n);
+    for (int n = 2; taken(aside); ++n) aside = base + "." + std::to_string(n);
+    std::vector<std::string> linked, unlinked;
+    for (const char* companion : kCompanions) {
+        const std::string from = file.string() + companion;
+        if (!something_at(from)) continue;
+        if (::link(from.c_str(), (aside + companion).c_str()) == 0) {
+            linked.push_back(companion);
+            after_aside_step("link " + std::string(companion));
+        } else {
+            unlinked.push_back(companion);
+        }
+    }
     fs::rename(file, aside, ec);
     if (ec) {
         problem = ec.message();
+        for (const auto& companion : linked) fs::remove(aside + companion, ec);
         return std::nullopt;
     }
-    for (const char* companion : {"-wal", "-shm", "-journal"}) {
-        const std::string from = file.string() + companion;
-        if (!something_at(from)) continue;
-        fs::rename(from, aside + companion, ec);
+    after_aside_step("rename");
+    for (const auto& companion : linked) {
+        fs::remove(file.string() + companion, ec);
+        after_aside_step("remove " + companion);
+    }
+    for (const auto& companion : unlinked) {
+        fs::rename(file.string() + companion, aside + companion, ec);
         if (ec) {
             problem = "moved it to " + aside + " but not its " + companion + ": " + ec.message();
             return std::nullopt;
@@ -433,10 +508,14 @@ private:
     std::thread thread_;
 };
 
-SqlitePrefsStore::SqlitePrefsStore(std::filesystem::path file, platform::Log* log, Start start)
+SqlitePrefsStore::SqlitePrefsStore(std::filesystem::path file, platform::Log* log, Start start, Place place)
     : file_(std::move(file)), log_(log) {
     if (auto why = refusal(file_)) {
         set_status(Persistence::not_a_store, true, *why + kInMemory);
+        return;
+    }
+    if (auto why = not_ours(file_, place)) {
+        set_status(Persistence::not_ours, true, *why + kInMemory);
         return;
     }
     std::error_code ec;
@@ -445,17 +524,24 @@ SqlitePrefsStore::SqlitePrefsStore(std::filesystem::path file, platform::Log* lo
         if (fs::path real = fs::canonical(file_, ec); !ec) file_ = std::move(real);
     if (file_.has_parent_path()) fs::create_directories(file_.parent_path(), ec);
     const std::string where = file_.string();
+    const std::string in_use = where + " is in use by another copy of the game";
+    const std::string neither = "; this copy neither loads nor saves it";
 
     std::string problem;
     bool busy = false;
     if (!take_lock(problem, busy)) {
         if (busy) {
-            set_status(Persistence::in_use, true,
-                       where + " is in use by another copy of the game" + problem +
-                           "; this copy neither loads nor saves it");
+            set_status(Persistence::in_use, true, in_use + problem + neither);
             return;
         }
+    } else if (!hold_file(problem, busy)) {
+        set_status(busy ? Persistence::in_use : Persistence::memory_only, true,
+                   busy ? in_use + " under another name (a link to the same file)" + neither
+                        : "cannot save to " + where + " (" + problem + "); it is left as it is" + kInMemory);
+        return;
     } else if (start == Start::afresh && something_at(file_)) {
+        if (mark_of(file_) == Mark::ours) fold_wal(file_);
+        if (file_fd_ >= 0) ::close(std::exchange(file_fd_, -1));
         const auto old = move_aside(file_, ".reset-", problem);
         if (!old) {
             set_status(Persistence::memory_only, true,
@@ -466,13 +552,21 @@ SqlitePrefsStore::SqlitePrefsStore(std::filesystem::path file, platform::Log* lo
     }
 
     std::vector<std::string> skipped;
-    const Finding found = lock_fd_ < 0 ? Finding::unavailable : open(values_, skipped, problem);
+    Finding found = lock_fd_ < 0 ? Finding::unavailable : open(values_, skipped, problem);
+    // A backup or sync tool reading the file holds it for a moment: worth waiting for.
+    for (const auto give_up_at = std::chrono::steady_clock::now() + kStartWait;
+         found == Finding::locked && std::chrono::steady_clock::now() < give_up_at;) {
+        values_.clear();
+        skipped.clear();
+        found = open(values_, skipped, problem);
+    }
     if (found == Finding::usable) {
+        if (file_fd_ < 0 && !hold_file(problem, busy)) report(true, "prefs: " + where + ": " + problem);
         start_checkpointer();
         status_ = {Persistence::saving, "saving to " + where};
         return;
     }
-    if (found == Finding::unavailable || found == Finding::locked) {
+    if (found != Finding::damaged) {
         if (!something_at(file_)) {
             set_status(Persistence::memory_only, true,
                        "cannot create " + where + " (" + problem + ")" + kInMemory);
@@ -481,14 +575,20 @@ SqlitePrefsStore::SqlitePrefsStore(std::filesystem::path file, platform::Log* lo
         values_.clear();
         skipped.clear();
         // Afresh, the old progress is not shown even when it cannot be set aside.
-        if (start == Start::resume) read_only_load(found == Finding::locked, values_, skipped);
+        const bool read =
+            start == Start::resume && read_only_load(found == Finding::locked, values_, skipped);
         report_skipped(skipped);
+        // What another program held and let read can be taken back once it lets go.
+        if (found == Finding::locked && read && skipped.empty()) {
+            held_back_ = values_;
+            next_try_ = std::chrono::steady_clock::now() + kRetakePeriod;
+        }
         set_status(
             Persistence::memory_only, true,
             "cannot save to " + where + " (" + problem + "); it is left as it is" +
                 (values_.empty() ? ""
                                  : " and its " + std::to_string(values_.size()) + " entries are loaded") +
-                kInMemory);
+                (held_back_ ? kUntilFree : kInMemory));
         return;
     }
 
@@ -496,6 +596,7 @@ SqlitePrefsStore::SqlitePrefsStore(std::filesystem::path file, platform::Log* lo
     report_skipped(skipped);
     const std::string bad = where + " is not a usable preferences store (" + problem + ")";
     std::string move_problem;
+    if (file_fd_ >= 0) ::close(std::exchange(file_fd_, -1));
     const auto aside = move_aside(file_, ".bad-", move_problem);
     if (!aside) {
         set_status(Persistence::memory_only, true,
@@ -511,6 +612,7 @@ SqlitePrefsStore::SqlitePrefsStore(std::filesystem::path file, platform::Log* lo
                        fresh_problem + ")" + kInMemory);
         return;
     }
+    if (!hold_file(fresh_problem, busy)) report(true, "prefs: " + where + ": " + fresh_problem);
     report(true, "prefs: " + bad + "; kept it as " + aside->string() + " and started a fresh store" +
                      (values_.empty() ? ""
                                       : " with the " + std::to_string(values_.size()) +
@@ -523,6 +625,11 @@ SqlitePrefsStore::SqlitePrefsStore(std::filesystem::path file, platform::Log* lo
 }
 
 SqlitePrefsStore::~SqlitePrefsStore() {
+    // The file may have come free since the last try.
+    if (held_back_) {
+        next_try_ = {};
+        take_back();
+    }
     if (db_) sqlite3_wal_hook(db_, nullptr, nullptr);
     // The checkpointer's last checkpoint leaves little for the one SQLite runs when the last
     // connection closes, after which the WAL is removed.
@@ -532,6 +639,8 @@ SqlitePrefsStore::~SqlitePrefsStore() {
         report(true, "prefs: " + std::to_string(unsaved_.size()) + " changes could not be saved to " +
                          file_.string() + " before the game quit (" + write_error_ + ")");
     close_db(false);
+    // Only now: closing any descriptor of the file drops the locks SQLite holds on it.
+    if (file_fd_ >= 0) ::close(file_fd_);
     if (lock_fd_ >= 0) ::close(lock_fd_);
 }
 
@@ -547,6 +656,9 @@ std::filesystem::path SqlitePrefsStore::default_path() {
 
 std::optional<std::string> SqlitePrefsStore::refusal(const std::filesystem::path& file) {
     if (file.empty()) return "the saved-progress path is empty";
+    // "saves/" or "saves/." names a folder, there or not.
+    if (const fs::path name = file.filename(); name.empty() || name == "." || name == "..")
+        return file.string() + " names a folder, not a saved-progress file";
     std::error_code ec;
     const fs::file_status own = fs::symlink_status(file, ec);
     // Nothing there yet, or nothing that can be looked at: opening it says why.
@@ -577,6 +689,24 @@ std::optional<std::string> SqlitePrefsStore::refusal(const std::filesystem::path
             what = "something other than a file";
     }
     return file.string() + " is " + (link ? "a link to " : "") + what + ", not a saved-progress file";
+}
+
+std::optional<std::string> SqlitePrefsStore::not_ours(const std::filesystem::path& file, Place place) {
+    std::error_code ec;
+    const bool link = fs::is_symlink(fs::symlink_status(file, ec));
+    if ((place == Place::own && !link) || !fs::is_regular_file(fs::status(file, ec))) return std::nullopt;
+    switch (mark_of(file)) {
+        case Mark::empty:
+        case Mark::ours:
+            return std::nullopt;
+        case Mark::unreadable:
+            // Opening it says why; nothing is moved.
+            return std::nullopt;
+        case Mark::other:
+            break;
+    }
+    return file.string() + (link ? " leads to " + fs::canonical(file, ec).string() + ", which" : "") +
+           " is not a Hoofshot save; it is left as it is";
 }
 
 std::int32_t SqlitePrefsStore::get_int(std::string_view key, std::int32_t fallback) const {
@@ -654,11 +784,78 @@ bool SqlitePrefsStore::take_lock(std::string& problem, bool& busy) {
     return true;
 }
 
+// A hard link is the same file under another name, with a lock file of its own: a second copy
+// starting through it is stopped by a lock on the file itself. It is an flock, which SQLite's
+// own locks never meet.
+bool SqlitePrefsStore::hold_file(std::string& problem, bool& busy) {
+    const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT) return true;  // SQLite creates it, and it is held then
+        problem = "cannot open it: " + std::generic_category().message(errno);
+        return false;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        problem = "it is not a regular file";
+        ::close(fd);
+        return false;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        busy = errno == EWOULDBLOCK;
+        problem = "cannot lock it: " + std::generic_category().message(errno);
+        ::close(fd);
+        return false;
+    }
+    file_fd_ = fd;
+    return true;
+}
+
+// Another program held the file at the start. Once it lets go, the file is the game's again if
+// it still holds what was read then: what the game changed since is written in one commit.
+void SqlitePrefsStore::take_back() {
+    const auto now = std::chrono::steady_clock::now();
+    if (!held_back_ || now < next_try_) return;
+    next_try_ = now + kRetakePeriod;
+    const std::string where = file_.string();
+    std::string problem;
+    Values there;
+    std::vector<std::string> skipped;
+    struct stat held {};
+    struct stat named {};
+    const bool same_file = file_fd_ >= 0 && fstat(file_fd_, &held) == 0 &&
+                           ::stat(file_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+                           held.st_ino == named.st_ino;
+    const Finding found = same_file ? open(there, skipped, problem, &*held_back_) : Finding::changed;
+    if (found == Finding::locked) return;
+    const Values before = *std::exchange(held_back_, std::nullopt);
+    if (found != Finding::usable) {
+        if (!same_file) problem = "another file has taken its place";
+        set_status(
+            Persistence::memory_only, true,
+            "cannot save to " + where + " after all (" + problem + "); it is left as it is" + kInMemory);
+        return;
+    }
+    for (const auto& [key, value] : values_) {
+        const auto it = before.find(key);
+        if (it == before.end() || !(it->second == value)) unsaved_.insert(key);
+    }
+    const std::size_t changes = unsaved_.size();
+    start_checkpointer();
+    if (!unsaved_.empty() && !write_unsaved()) {
+        note_write(false);
+        return;
+    }
+    set_status(Persistence::saving, false,
+               where + " is free again: saving to it, with the " + std::to_string(changes) +
+                   " changes made meanwhile");
+}
+
 SqlitePrefsStore::Finding SqlitePrefsStore::open(Values& loaded, std::vector<std::string>& skipped,
-                                                 std::string& problem) {
+                                                 std::string& problem, const Values* expected) {
     db_ = open_connection(file_.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, problem);
     if (!db_) return Finding::unavailable;
-    sqlite3_busy_handler(db_, &poll_for_lock, nullptr);
+    // Taking a file back happens on the game thread, between frames: no waiting there.
+    sqlite3_busy_handler(db_, expected ? nullptr : &poll_for_lock, nullptr);
     auto give_up = [&](Finding found) {
         if (!sqlite3_get_autocommit(db_)) exec(db_, "ROLLBACK");
         // A file that failed may be another program's or a damaged one: SQLite must not
@@ -683,7 +880,11 @@ SqlitePrefsStore::Finding SqlitePrefsStore::open(Values& loaded, std::vector<std
     // below (an existing one keeps its page size), and a failure here only costs speed.
     exec(db_, "PRAGMA page_size = 1024");
     if (!exec(db_, "BEGIN IMMEDIATE")) return failed_here();
-    const Format format = check_format(db_, true, problem);
+    const Format format = check_format(db_, !expected || expected->empty(), problem);
+    if (expected && format.empty && !expected->empty()) {
+        problem = "another program emptied it while the game played in memory";
+        return give_up(Finding::changed);
+    }
     if (!format.usable) {
         if (!format.damaged)
             return give_up(is_lock(sqlite3_extended_errcode(db_)) ? Finding::locked : Finding::unavailable);
@@ -705,6 +906,10 @@ SqlitePrefsStore::Finding SqlitePrefsStore::open(Values& loaded, std::vector<std
             problem = "it has " + std::to_string(skipped.size()) + " malformed entries";
             return give_up(Finding::damaged);
         }
+    }
+    if (expected && loaded != *expected) {
+        problem = "another program changed it while the game played in memory";
+        return give_up(Finding::changed);
     }
     if (!exec(db_, "COMMIT")) return failed_here();
     // WAL, where a commit is an append to the WAL and a crash of the process loses no committed
@@ -777,24 +982,27 @@ bool SqlitePrefsStore::load(sqlite3* db, Values& loaded, std::vector<std::string
 // changes wait in a WAL, it is read as immutable, which takes no lock and creates no -shm file
 // (one made now would keep the file's read-only permissions after the player has changed them
 // back). Past another program's lock only a locking read is safe: the file may be changing.
-void SqlitePrefsStore::read_only_load(bool locked, Values& loaded, std::vector<std::string>& skipped) const {
+bool SqlitePrefsStore::read_only_load(bool locked, Values& loaded, std::vector<std::string>& skipped) const {
     std::error_code ec;
     const auto wal_size = fs::file_size(file_.string() + "-wal", ec);
     const bool immutable = !locked && (ec || wal_size == 0);
     std::string problem;
     sqlite3* db =
         open_connection(read_only_uri(file_, immutable), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, problem);
-    if (!db) return;
+    if (!db) return false;
     sqlite3_busy_handler(db, &poll_for_lock, nullptr);
-    if (check_format(db, false, problem).usable) {
+    bool read = false;
+    if (const Format format = check_format(db, false, problem); format.usable || format.empty) {
         Values rows;
         std::vector<std::string> bad;
-        if (load(db, rows, bad, problem)) {
+        read = format.empty || load(db, rows, bad, problem);
+        if (read) {
             loaded = std::move(rows);
             skipped = std::move(bad);
         }
     }
     sqlite3_close(db);
+    return read;
 }
 
 void SqlitePrefsStore::report_skipped(const std::vector<std::string>& skipped) const {
@@ -863,7 +1071,11 @@ void SqlitePrefsStore::close_db(bool keep_wal) {
 }
 
 void SqlitePrefsStore::write_through(const std::string& key, const Value& value) {
-    if (!db_) return;
+    if (!db_) {
+        // The change is in values_, and so among those taking the file back writes.
+        take_back();
+        return;
+    }
     bool ok;
     if (unsaved_.empty()) {
         ok = write_row(key, value);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/counters.h"
 #include "core/prefskeys.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -42,8 +43,9 @@ bool powerups::buy(std::string_view level, platform::SceneObject* button) {
 void powerups::clickonbuymagnet() {
     if (!buy(keys::magnetduration, buymagnetbutton)) return;
     // The magnet's extra seconds: created by the first purchase, 3 more with each.
-    prefs().set_int(keys::magnetdurations,
-                    prefs().has_key(keys::magnetdurations) ? prefs().get_int(keys::magnetdurations) + 3 : 3);
+    prefs().set_int(keys::magnetdurations, prefs().has_key(keys::magnetdurations)
+                                               ? saturating_add(prefs().get_int(keys::magnetdurations), 3)
+                                               : 3);
     unlock();
 }
 

@@ -2,6 +2,7 @@
 // cannot be carried out fails the run, and every headless run ends with its summary line.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -10,8 +11,11 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "backends/headless/scenario.h"
+#include "engine/sqliteprefsstore.h"
 #include "support/gamerun.h"
 #include "support/paramname.h"
 
@@ -37,6 +41,8 @@ TEST_P(RefusedBeforeTheRun, ExitsTwoWithAReasonAndRunsNothing) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_TRUE(r.out.empty()) << r.out;
     EXPECT_EQ(r.err.find("played"), std::string::npos) << "no run, so no summary: " << r.err;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << "no escape reaches the terminal";
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "prefs.sqlite3")) << "refused before the store";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -56,7 +62,34 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{
             "dump_at_after_the_default_end", {"--dump-at", "601"}, "", "after the end of the run at 600 s"},
         BadInput{"scenario_time_1e300", {}, "1 dump\n1e300 quit\n", "line 2: expected a time in seconds"},
-        BadInput{"scenario_nul_byte", {}, std::string("1 du\0mp\n", 8), "line 1: a NUL byte at column 5"}),
+        BadInput{"scenario_nul_byte", {}, std::string("1 du\0mp\n", 8), "line 1: a NUL byte at column 5"},
+        BadInput{"scenario_after_the_end",
+                 {"--seconds", "5"},
+                 "1 dump\n5.01 swipe left\n",
+                 "line 2: at 5.01 s, after the end of the run at 5 s"},
+        BadInput{"scenario_after_the_default_end",
+                 {},
+                 "700 dump\n",
+                 "line 1: at 700 s, after the end of the run at 600 s"},
+        BadInput{"scenario_after_a_quit", {}, "1 quit\n2 dump\n", "line 2: at 2 s, after the quit on line 1"},
+        BadInput{"scenario_with_a_quit_before_it",
+                 {},
+                 "1 quit\n1 dump\n",
+                 "line 2: at 1 s, after the quit on line 1"},
+        BadInput{"scenario_control_characters",
+                 {},
+                 "1 \x1b]0;owned\x07\x1b[2J\n",
+                 "line 1: unknown command \"?]0;owned??[2J\""},
+        BadInput{"scenario_control_characters_in_an_argument",
+                 {},
+                 "1 key \x1b[2J\n",
+                 "line 1: unknown key \"?[2J\""},
+        BadInput{"scenario_a_device",
+                 {"--input", "/dev/zero"},
+                 "",
+                 "the scenario \"/dev/zero\" is neither a file nor a pipe"},
+        BadInput{"unknown_scene", {"--scene", "Twon"}, "", "no scene named \"Twon\""},
+        BadInput{"unknown_scene_with_an_escape", {"--scene", "\x1b[2J"}, "", "no scene named \"?[2J\""}),
     testing_support::field_name<BadInput>);
 
 TEST(Launcher, AScenarioThatIsAFolderIsRefused) {
@@ -64,6 +97,89 @@ TEST(Launcher, AScenarioThatIsAFolderIsRefused) {
     auto r = run_game(dir.path() / "prefs.sqlite3", {"--input", dir.path().string()});
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_NE(r.err.find("is a folder, not a file"), std::string::npos) << r.err;
+}
+
+TEST(Launcher, AScenarioIsReadFromAPipe) {
+    TempDir dir;
+    const auto fifo = dir.path() / "script";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] { std::ofstream(fifo) << "0.5 dump\n"; });
+    auto r = run_game(dir.path() / "prefs.sqlite3", {"--seconds", "1", "--input", fifo.string()});
+    writer.join();
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 1u);
+    EXPECT_EQ(r.dumps[0]["t"], 0.5);
+}
+
+TEST(Launcher, AScenarioPastTheSizeLimitIsRefused) {
+    TempDir dir;
+    const auto script = dir.path() / "script";
+    {
+        std::ofstream out(script);
+        const std::string comment = "# " + std::string(1021, '-') + "\n";
+        for (std::size_t size = 0; size <= headless::kMaxScenarioBytes; size += comment.size())
+            out << comment;
+    }
+    auto r = run_game(dir.path() / "prefs.sqlite3", {"--input", script.string()});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find("is larger than 4 MiB; scripts are read up to that size"), std::string::npos)
+        << r.err;
+}
+
+// The game's own "Yes, quit" ends the run before the lines after it: they are named, as a
+// dump the run never reaches is.
+TEST(Launcher, LinesTheGameQuitBeforeEndTheRunNamingTheFirst) {
+    TempDir dir;
+    auto r = run_game(dir.path() / "prefs.sqlite3", {"--scene", "Menu", "--seconds", "10"},
+                      "1 click exitbutton\n1.5 click exityes\n2 dump\n3 swipe left\n");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find(": line 3: the game quit by itself at 1.5"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("before this line's 2 s"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.dumps.empty());
+}
+
+// Bad input is refused before the store is touched: it is not reset, nor set aside when damaged,
+// and nothing is written beside it.
+TEST(Launcher, BadInputLeavesTheStoreWhereItIs) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string scenario;
+        std::string store;  // the file's bytes
+    };
+    const std::string damaged = "not a store at all";
+    const Case cases[] = {
+        {"reset, unknown scene", {"--reset", "--scene", "Twon"}, "", ""},
+        {"damaged store, unknown scene", {"--scene", "Twon"}, "", damaged},
+        {"reset, line after the end", {"--reset", "--seconds", "1"}, "2 dump\n", ""},
+        {"damaged store, line after a quit", {}, "1 quit\n2 dump\n", damaged},
+        {"reset, bad scenario line", {"--reset"}, "1 jump\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const auto prefs = dir.path() / "prefs.sqlite3";
+        if (c.store.empty()) {
+            engine::SqlitePrefsStore(prefs).set_int("totalcoins", 1234);
+        } else {
+            std::ofstream(prefs) << c.store;
+        }
+        auto listing = [&] {
+            std::set<std::string> names;
+            for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+                if (!e.path().filename().string().starts_with("scenario-"))  // run_game's script
+                    names.insert(e.path().filename().string());
+            return names;
+        };
+        const auto before = listing();
+        auto r = run_game(prefs, c.args, c.scenario);
+        EXPECT_EQ(r.exit_code, 2) << r.err;
+        EXPECT_EQ(listing(), before);
+        if (c.store.empty())
+            EXPECT_EQ(engine::SqlitePrefsStore(prefs).get_int("totalcoins"), 1234);
+        else
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(std::ifstream(prefs).rdbuf()), {}), c.store);
+    }
 }
 
 TEST(Launcher, AClickWithNoButtonToPressEndsTheRunNamingTheLine) {
@@ -77,6 +193,12 @@ TEST(Launcher, AClickWithNoButtonToPressEndsTheRunNamingTheLine) {
         << r.err;
     ASSERT_EQ(r.dumps.size(), 1u);
     EXPECT_EQ(r.dumps[0]["t"], 4);
+
+    // A name with control characters in it is shown as the script's bad lines are.
+    r = run_game(dir.path() / "prefs.sqlite3", {"--seconds", "1"}, "0.5 click \x1b]0;owned\x07\n");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find(": line 1: click ?]0;owned?: no active"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
 }
 
 TEST(Launcher, AHeadlessRunEndsWithItsSummary) {

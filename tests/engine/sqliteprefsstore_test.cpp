@@ -25,6 +25,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -36,6 +37,14 @@
 #include "app/launcher.h"
 #include "engine/json.h"
 #include "support/gamerun.h"
+
+// Setting a store aside calls this after each of its steps; a child that sets kill_at_aside_step
+// dies there.
+int kill_at_aside_step = 0;
+int aside_steps_taken = 0;
+extern "C" void hoofshot_test_after_aside_step(const char*) {
+    if (++aside_steps_taken == kill_at_aside_step) raise(SIGKILL);
+}
 
 namespace {
 
@@ -502,29 +511,137 @@ TEST_F(SqlitePrefsStoreTest, AFullDiskAtStartLeavesTheStoreWhereItIs) {
     });
 }
 
-// Another program holds SQLite's lock on the store while the game starts: with an exclusive
-// lock nothing can be read, with a write lock everything can.
+// Another program holds an exclusive lock on the store while the game starts and after the
+// game's few seconds of waiting: nothing can be read, so nothing is ever written, not even once
+// the lock is gone.
 TEST_F(SqlitePrefsStoreTest, AStoreLockedByAnotherProgramIsLeftWhereItIs) {
-    const std::pair<const char*, bool> locks[] = {
-        {"PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE prefs SET int_value = 1234 WHERE key = "
-         "'totalcoins';",
-         false},
-        {"BEGIN IMMEDIATE; UPDATE prefs SET int_value = 1234 WHERE key = 'totalcoins';", true},
+    make_store(file, 3);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(other,
+                     "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE prefs SET int_value = 1234 "
+                     "WHERE key = 'totalcoins';",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK)
+        << sqlite3_errmsg(other);
+    expect_left_alone(file, log, false, [&] {
+        EXPECT_THAT(log.errors[0], HasSubstr("locked"));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+    });
+    expect_intact(file);
+}
+
+// A backup or sync tool, in a process of its own, reads the store while the game starts: it
+// holds the file `hold` seconds, or with none until let_go(), and then, if `change` is set,
+// writes to it before it lets go.
+class OtherProgram {
+public:
+    OtherProgram(const fs::path& file, std::optional<double> hold, const char* change = nullptr) {
+        int ready[2];
+        if (pipe(ready) != 0 || pipe(go_) != 0) ADD_FAILURE() << "no pipe";
+        std::fflush(nullptr);
+        pid_ = fork();
+        if (pid_ == 0) {
+            sqlite3* db = nullptr;
+            char c = 0;
+            const char* take = change ? "BEGIN IMMEDIATE; SELECT count(*) FROM prefs;"
+                                      : "BEGIN; SELECT count(*) FROM prefs;";
+            if (sqlite3_open(file.c_str(), &db) != SQLITE_OK ||
+                sqlite3_exec(db, take, nullptr, nullptr, nullptr) != SQLITE_OK || write(ready[1], &c, 1) != 1)
+                _exit(1);
+            if (hold)
+                std::this_thread::sleep_for(std::chrono::duration<double>(*hold));
+            else if (read(go_[0], &c, 1) != 1)
+                _exit(1);
+            if (change && sqlite3_exec(db, change, nullptr, nullptr, nullptr) != SQLITE_OK) _exit(1);
+            _exit(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK &&
+                          sqlite3_close(db) == SQLITE_OK
+                      ? 0
+                      : 1);
+        }
+        char c = 0;
+        if (read(ready[0], &c, 1) != 1) ADD_FAILURE() << "the other program did not start";
+        close(ready[0]);
+        close(ready[1]);
+    }
+    void let_go() {
+        const char c = 0;
+        ASSERT_EQ(write(go_[1], &c, 1), 1);
+        wait();
+    }
+    // Waits until it has let go.
+    void wait() {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid_, &status, 0), pid_);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        pid_ = -1;
+    }
+    ~OtherProgram() {
+        if (pid_ > 0) let_go();
+        close(go_[0]);
+        close(go_[1]);
+    }
+
+private:
+    pid_t pid_ = -1;
+    int go_[2] = {-1, -1};
+};
+
+TEST_F(SqlitePrefsStoreTest, AStoreHeldAMomentAtTheStartIsWaitedFor) {
+    make_store(file, 3);
+    OtherProgram reader(file, 1.0);
+    SqlitePrefsStore store(file, &log);
+    EXPECT_EQ(store.persistence().state, Persistence::saving) << store.persistence().message;
+    EXPECT_EQ(store.get_int("totalcoins"), 1234);
+    store.set_int("totalcoins", 5);
+    EXPECT_THAT(log.errors, testing::IsEmpty());
+    reader.wait();
+    EXPECT_EQ(store.persistence().state, Persistence::saving);
+}
+
+// Held past the start: the game plays in memory and, once the file is free, takes it back with
+// what changed meanwhile, but only if no one else changed it.
+TEST_F(SqlitePrefsStoreTest, AStoreHeldPastTheStartIsTakenBackUnlessItChanged) {
+    struct Case {
+        const char* name;
+        const char* change;  // what the other program writes before it lets go
+        Persistence after;
+        const char* said;
+        std::int32_t coins, gems;  // in the file afterwards
     };
-    for (const auto& [sql, readable] : locks) {
-        SCOPED_TRACE(sql);
+    const Case cases[] = {
+        {"only read", nullptr, Persistence::saving,
+         " is free again: saving to it, with the 2 changes made meanwhile", 5, 2},
+        {"changed", "UPDATE prefs SET int_value = 4321 WHERE key = 'totalcoins'", Persistence::memory_only,
+         "another program changed it while the game played in memory", 4321, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         fs::remove_all(file.parent_path());
         log = {};
         make_store(file, 3);
-        sqlite3* other = nullptr;
-        ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(other, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
-        expect_left_alone(file, log, readable, [&] {
-            EXPECT_THAT(log.errors[0], HasSubstr("locked"));
-            sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
-            sqlite3_close(other);
-        });
-        expect_intact(file);
+        {
+            OtherProgram other(file, std::nullopt, c.change);
+            SqlitePrefsStore store(file, &log);
+            EXPECT_EQ(store.persistence().state, Persistence::memory_only);
+            EXPECT_THAT(store.persistence().message, HasSubstr("until the file is free again"));
+            EXPECT_EQ(store.get_int("totalcoins"), 1234);
+            store.set_int("totalcoins", 5);
+            other.let_go();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+            store.set_int("totalgems", 2);
+            EXPECT_EQ(store.persistence().state, c.after);
+            EXPECT_EQ(store.persistent(), c.after == Persistence::saving);
+            EXPECT_THAT(log.infos.size() + log.errors.size(), 2u);
+            EXPECT_THAT(store.persistence().message, HasSubstr(c.said));
+            store.set_int("totalcoins", 5);
+        }
+        SqlitePrefsStore reopened(file);
+        EXPECT_EQ(reopened.get_int("totalcoins"), c.coins);
+        EXPECT_EQ(reopened.get_int("totalgems"), c.gems);
+        EXPECT_EQ(reopened.get_string("key2"), std::string(500, 'c'));
     }
 }
 
@@ -712,6 +829,101 @@ TEST_F(SqlitePrefsStoreTest, StartingAfreshSetsTheOldStoreAsideWithTheTime) {
     EXPECT_EQ(refused.persistence().state, Persistence::in_use);
     EXPECT_EQ(running.get_int("totalcoins"), 1);
     EXPECT_TRUE(fs::exists(file));
+}
+
+// A store whose last changes are still in its write-ahead log: the game was killed.
+void make_killed_store(const fs::path& file) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SqlitePrefsStore store(file);
+        store.set_int("totalcoins", 1234);
+        store.set_string("name", "Rider");
+        raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_GT(fs::file_size(file.string() + "-wal"), 0u);
+}
+
+// The old store, renamed back alone, is the whole of it: its log went into it before the move.
+TEST_F(SqlitePrefsStoreTest, StartingAfreshKeepsTheOldStoreAsOneFile) {
+    make_killed_store(file);
+    { SqlitePrefsStore fresh(file, &log, SqlitePrefsStore::Start::afresh); }
+    const auto old = aside(".reset-");
+    ASSERT_TRUE(old);
+    const fs::path back = dir / "back.sqlite3";
+    fs::copy_file(*old, back);
+    SqlitePrefsStore store(back);
+    EXPECT_EQ(store.get_int("totalcoins"), 1234);
+    EXPECT_EQ(store.get_string("name"), "Rider");
+}
+
+// A kill after any step of setting a store aside leaves it whole under its own name or under the
+// new one, its log and index with it; at the next start it is there, or a fresh store is.
+TEST_F(SqlitePrefsStoreTest, AKillWhileSettingAStoreAsideLosesNothing) {
+    struct Case {
+        const char* name;
+        SqlitePrefsStore::Start start;
+        const char* tag;
+        std::function<void(const fs::path&)> make;
+        int least_steps;  // the steps there are to kill at
+    };
+    const Case cases[] = {
+        {"damaged, with its log", SqlitePrefsStore::Start::resume, ".bad-",
+         [](const fs::path& f) {
+             write_bytes(f, "damaged");
+             write_bytes(f.string() + "-wal", "its log");
+             write_bytes(f.string() + "-shm", "its index");
+         },
+         5},
+        {"reset after a kill", SqlitePrefsStore::Start::afresh, ".reset-", make_killed_store, 1},
+    };
+    for (const Case& c : cases) {
+        int steps = 0;
+        for (int step = 1;; ++step) {
+            SCOPED_TRACE(std::string(c.name) + ", killed after step " + std::to_string(step));
+            fs::remove_all(file.parent_path());
+            c.make(file);
+            std::map<std::string, std::string> before;
+            for (const auto& e : fs::directory_iterator(file.parent_path()))
+                if (!e.path().string().ends_with(".lock"))
+                    before[e.path().filename().string().substr(file.filename().string().size())] =
+                        read_bytes(e.path());
+            std::fflush(nullptr);
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                kill_at_aside_step = step;
+                aside_steps_taken = 0;
+                SqlitePrefsStore store(file, nullptr, c.start);
+                _exit(store.persistence().state == Persistence::saving ? 0 : 1);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            if (!WIFSIGNALED(status)) {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+                break;
+            }
+            ++steps;
+            const auto old = aside(c.tag);
+            const fs::path kept = old ? *old : file;
+            if (c.start == SqlitePrefsStore::Start::afresh) {
+                SqlitePrefsStore store(kept);
+                EXPECT_EQ(store.get_int("totalcoins"), 1234);
+                EXPECT_EQ(store.get_string("name"), "Rider");
+            } else {
+                for (const auto& [companion, bytes] : before)
+                    EXPECT_TRUE(read_bytes(kept.string() + companion) == bytes) << kept << companion;
+            }
+            if (!old) continue;
+            SqlitePrefsStore fresh(file, &log, SqlitePrefsStore::Start::resume);
+            EXPECT_EQ(fresh.persistence().state, Persistence::saving);
+            EXPECT_FALSE(fresh.has_key("totalcoins"));
+        }
+        EXPECT_GE(steps, c.least_steps) << c.name;
+    }
 }
 
 struct NotAStore {
@@ -1021,6 +1233,8 @@ TEST_F(SqlitePrefsStoreTest, TheCommandLineRefusesWhatCannotBeAStore) {
          {"--prefs", (dir / "null").string()},
          [&] { fs::create_symlink("/dev/null", dir / "null"); },
          "is a link to a device"},
+        {"folder path", {"--prefs", (dir / "newdir/").string()}, [] {}, "newdir/ names a folder"},
+        {"folder path with a dot", {"--prefs", (dir / "newdir" / ".").string()}, [] {}, "names a folder"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1032,16 +1246,156 @@ TEST_F(SqlitePrefsStoreTest, TheCommandLineRefusesWhatCannotBeAStore) {
     }
     EXPECT_EQ(read_bytes(folder / "inside"), "kept");
     EXPECT_TRUE(fs::is_symlink(dir / "null"));
+    EXPECT_FALSE(fs::exists(dir / "newdir"));
     EXPECT_FALSE(fs::exists(dir / "hoofshot.log")) << "nothing is written beside a refused path";
 }
 
+// The running copy's own path, and a hard link to its file: the same store under another name.
 TEST_F(SqlitePrefsStoreTest, TheCommandLineRefusesAStoreInUse) {
-    SqlitePrefsStore running(file);
+    SqlitePrefsStore running(file, &log);
     running.set_int("totalcoins", 7);
-    auto run = testing_support::run_game(file, {"--seconds", "1"});
-    EXPECT_EQ(run.exit_code, 2);
-    EXPECT_THAT(run.err, HasSubstr(file.string() + " is in use by another copy of the game"));
-    EXPECT_EQ(running.get_int("totalcoins"), 7);
+    const fs::path link = dir / "linked.sqlite3";
+    ASSERT_EQ(::link(file.c_str(), link.c_str()), 0) << std::strerror(errno);
+    for (const auto& [path, said] : {std::pair{file, ""}, std::pair{link, " under another name"}}) {
+        SCOPED_TRACE(path);
+        auto run = testing_support::run_game(path, {"--seconds", "1"});
+        EXPECT_EQ(run.exit_code, 2);
+        EXPECT_THAT(run.err, HasSubstr(path.string() + " is in use by another copy of the game" + said));
+        EXPECT_TRUE(run.dumps.empty());
+    }
+    EXPECT_FALSE(fs::exists(link.string() + "-wal")) << "the link was never opened";
+    running.set_int("totalcoins", 8);
+    EXPECT_EQ(running.persistence().state, Persistence::saving);
+    EXPECT_THAT(log.errors, testing::IsEmpty());
+    EXPECT_EQ(running.get_int("totalcoins"), 8);
+}
+
+// A file that is not the game's, at a path the player named or behind a link at the game's own
+// path, is the player's: it is refused and nothing beside it is touched, resetting or not.
+TEST_F(SqlitePrefsStoreTest, AFileNotOursIsRefusedUntouchedWhereThePlayerPutIt) {
+    struct Foreign {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    };
+    const Foreign files[] = {
+        {"a document", [](const fs::path& f) { write_bytes(f, "Chapter 1\nIt was a dark night.\n"); }},
+        {"a short file", [](const fs::path& f) { write_bytes(f, "x"); }},
+        {"another program's database",
+         [](const fs::path& f) {
+             run_sql(f, "CREATE TABLE scores(player TEXT); INSERT INTO scores VALUES('ann');");
+         }},
+        {"another program's mark",
+         [](const fs::path& f) { run_sql(f, "PRAGMA application_id = 7; CREATE TABLE prefs(key TEXT);"); }},
+    };
+    const fs::path docs = dir / "docs";
+    const fs::path thesis = docs / "thesis.txt";
+    for (const Foreign& foreign : files) {
+        for (const bool through_link : {false, true}) {
+            for (const auto start : {SqlitePrefsStore::Start::resume, SqlitePrefsStore::Start::afresh}) {
+                SCOPED_TRACE(std::string(foreign.name) + (through_link ? ", through a link" : ", named") +
+                             (start == SqlitePrefsStore::Start::afresh ? ", afresh" : ""));
+                fs::remove_all(dir);
+                fs::create_directories(file.parent_path());
+                foreign.make(thesis);
+                if (through_link) fs::create_symlink(thesis, file);
+                const fs::path path = through_link ? file : thesis;
+                const auto place =
+                    through_link ? SqlitePrefsStore::Place::own : SqlitePrefsStore::Place::named;
+                auto listing = [&] {
+                    std::vector<std::string> names;
+                    for (const auto& e : fs::recursive_directory_iterator(dir))
+                        names.push_back(e.path().string());
+                    std::sort(names.begin(), names.end());
+                    return names;
+                };
+                const auto before = listing();
+                const std::string bytes = read_bytes(thesis);
+                RecordingLog own;
+                {
+                    SqlitePrefsStore store(path, &own, start, place);
+                    EXPECT_EQ(store.persistence().state, Persistence::not_ours);
+                    EXPECT_FALSE(store.persistent());
+                    ASSERT_EQ(own.errors.size(), 1u);
+                    EXPECT_THAT(own.errors[0], HasSubstr(" is not a Hoofshot save; it is left as it is"));
+                    EXPECT_THAT(own.errors[0], HasSubstr(path.string()));
+                    EXPECT_EQ(SqlitePrefsStore::not_ours(path, place),
+                              store.persistence().message.substr(0, store.persistence().message.find(';')) +
+                                  "; it is left as it is");
+                    store.set_int("totalcoins", 1);
+                }
+                EXPECT_EQ(listing(), before);
+                EXPECT_TRUE(read_bytes(thesis) == bytes);
+            }
+        }
+    }
+    // The same file at the game's own path is set aside; so is a damaged store of the game's at a
+    // path the player named.
+    fs::remove_all(dir);
+    files[0].make(file);
+    EXPECT_EQ(SqlitePrefsStore(file).persistence().state, Persistence::saving);
+    EXPECT_TRUE(aside());
+    make_store(thesis, 300);
+    fs::resize_file(thesis, fs::file_size(thesis) / 2);
+    EXPECT_FALSE(SqlitePrefsStore::not_ours(thesis, SqlitePrefsStore::Place::named));
+    {
+        SqlitePrefsStore store(thesis, &log, SqlitePrefsStore::Start::resume, SqlitePrefsStore::Place::named);
+        EXPECT_EQ(store.persistence().state, Persistence::saving);
+    }
+    EXPECT_THAT(log.errors.back(), HasSubstr("kept it as " + thesis.string() + ".bad-"));
+}
+
+TEST_F(SqlitePrefsStoreTest, TheCommandLineRefusesAFileNotOurs) {
+    const fs::path thesis = dir / "docs" / "thesis.txt";
+    write_bytes(thesis, "Chapter 1\n");
+    for (const auto& args :
+         {std::vector<std::string>{"--seconds", "1"}, std::vector<std::string>{"--reset"}}) {
+        auto run = testing_support::run_game(thesis, args);
+        EXPECT_EQ(run.exit_code, 2);
+        EXPECT_THAT(run.err, HasSubstr("hoofshot: --prefs: " + thesis.string() +
+                                       " is not a Hoofshot save; it is left as it is"));
+    }
+    // Behind a link at the game's own path.
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    const std::optional<std::string> xdg = saved ? std::optional<std::string>(saved) : std::nullopt;
+    setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    fs::create_directories(dir / "hoofshot");
+    fs::create_symlink(thesis, dir / "hoofshot" / "prefs.sqlite3");
+    const char* argv[] = {"hoofshot", "--headless", "--reset", "--seconds", "0.5"};
+    std::ostringstream out, err;
+    const int code = app::run(5, argv, out, err, {});
+    if (xdg)
+        setenv("XDG_DATA_HOME", xdg->c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(code, 2);
+    EXPECT_THAT(err.str(), HasSubstr("leads to " + thesis.string() + ", which is not a Hoofshot save"));
+    EXPECT_EQ(read_bytes(thesis), "Chapter 1\n");
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"docs", "hoofshot", "prefs.sqlite3", "thesis.txt"}));
+}
+
+// Names that SQLite would take for a URI or for a database in memory are files like any other.
+TEST_F(SqlitePrefsStoreTest, ANameIsAlwaysAFileName) {
+    const char* names[] = {"file:prefs?mode=memory", "file:prefs?vfs=memdb",
+                           ":memory:", "file:saves/p?mode=ro&cache=shared"};
+    in_child(false, [&] {
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        std::int32_t coins = 0;
+        for (const char* name : names) {
+            SCOPED_TRACE(name);
+            {
+                SqlitePrefsStore store(name, &log);
+                EXPECT_EQ(store.persistence().state, Persistence::saving) << store.persistence().message;
+                store.set_int("totalcoins", ++coins);
+            }
+            EXPECT_TRUE(fs::is_regular_file(dir / name));
+            EXPECT_EQ(SqlitePrefsStore(name).get_int("totalcoins"), coins);
+            EXPECT_EQ(integrity(dir / name), "ok");
+        }
+        EXPECT_THAT(log.errors, testing::IsEmpty());
+    });
 }
 
 TEST_F(SqlitePrefsStoreTest, TheCommandLineResetsWithoutAsking) {

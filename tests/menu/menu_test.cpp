@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iomanip>
+#include <limits>
 #include <sstream>
 
 #include "engine/facilities.h"
@@ -332,6 +333,17 @@ TEST(Upgrades, TheFourthLevelGreysItsButtonAtOnce) {
     EXPECT_EQ(four["prefs"]["totalcoins"], 600);
     EXPECT_EQ(four["buttons"]["buymagnetbutton"], false);
     EXPECT_TRUE(is_active(four, "magnetstar3"));
+}
+
+// A saved value at the 32-bit limit stops there, as the coin counters do.
+TEST(Upgrades, TheMagnetsSecondsStopAtTheLimit) {
+    TempDir dir;
+    const auto prefs = dir.path() / "prefs.sqlite3";
+    saved(prefs, {{"totalcoins", 500}, {"magnetdurations", std::numeric_limits<std::int32_t>::max() - 1}});
+    auto r = menu(prefs, "0.5 click upgradesbutton\n0.6 click clickonbuymagnet\n0.6 dump\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.at(0.6)["prefs"]["magnetduration"], 1);
+    EXPECT_EQ(r.at(0.6)["prefs"]["magnetdurations"], std::numeric_limits<std::int32_t>::max());
 }
 
 TEST(Upgrades, TooFewCoinsOpensTheNoticeAndChangesNothing) {

@@ -1,7 +1,13 @@
 #include "backends/headless/scenario.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string_view>
@@ -169,7 +175,7 @@ std::optional<std::vector<Command>> parse_scenario(std::istream& in, std::string
         c.line = line_no;
         bool empty = false;
         if (auto why = read_line(text, c, empty); !why.empty()) {
-            error = "line " + std::to_string(line_no) + ": " + why;
+            error = "line " + std::to_string(line_no) + ": " + engine::shown_safely(why, 400);
             return std::nullopt;
         }
         if (!empty) out.push_back(std::move(c));
@@ -180,6 +186,50 @@ std::optional<std::vector<Command>> parse_scenario(std::istream& in, std::string
     }
     std::stable_sort(out.begin(), out.end(), [](const Command& a, const Command& b) { return a.at < b.at; });
     return out;
+}
+
+std::optional<std::vector<Command>> load_scenario(const std::string& path, std::string& error) {
+    const std::string named = "the scenario \"" + engine::shown_safely(path) + "\"";
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        error = "cannot read " + named + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        error = named + " is a folder, not a file";
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) {
+        error = named + " is neither a file nor a pipe; scripts are read from those only";
+        return std::nullopt;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot read " + named + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    std::string text;
+    char chunk[65536];
+    ssize_t n = 0;
+    while (text.size() <= kMaxScenarioBytes &&
+           ((n = ::read(fd, chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR)))
+        if (n > 0) text.append(chunk, static_cast<std::size_t>(n));
+    const int read_error = n < 0 ? errno : 0;
+    ::close(fd);
+    if (read_error) {
+        error = "cannot read " + named + ": " + std::strerror(read_error);
+        return std::nullopt;
+    }
+    if (text.size() > kMaxScenarioBytes) {
+        error = named + " is larger than " + std::to_string(kMaxScenarioBytes >> 20) +
+                " MiB; scripts are read up to that size";
+        return std::nullopt;
+    }
+    std::istringstream in(text);
+    std::string why;
+    auto commands = parse_scenario(in, why);
+    if (!commands) error = engine::shown_safely(path) + ": " + why;
+    return commands;
 }
 
 }  // namespace headless

@@ -2,6 +2,7 @@
 // Scenario scripts: the input a headless run replays, one command per line,
 // "<seconds> <command> [args]", '#' starting a comment. See docs/scenarios.md.
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <optional>
@@ -42,7 +43,14 @@ struct Command {
 inline constexpr double kMaxWallclockStep = 2e12;
 
 // The commands in time order (stable for equal times), or nothing with `error` set to
-// "line N: what is wrong".
+// "line N: what is wrong" (the line's own bytes that are not printable shown as '?').
 std::optional<std::vector<Command>> parse_scenario(std::istream& in, std::string& error);
+
+// A script is a few hundred lines; a device or a file without end must not fill the memory.
+inline constexpr std::size_t kMaxScenarioBytes = 4 << 20;
+
+// Reads the script at `path`, a regular file or a pipe of at most kMaxScenarioBytes, and parses
+// it; or nothing with `error` set to one line naming the path.
+std::optional<std::vector<Command>> load_scenario(const std::string& path, std::string& error);
 
 }  // namespace headless
