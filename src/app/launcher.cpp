@@ -56,7 +56,8 @@ constexpr const char* kUsage = R"(usage: hoofshot [options]
   --at T              drawn on the fixed step, the same picture for the same seed and input
   --size WxH          the window's or the screenshot's size in pixels (default 1280x720)
   --wallclock T|now   the local date and time the game sees at launch, YYYY-MM-DDTHH:MM:SS
-                      (headless default 2026-01-01T12:00:00; now: the real local time)
+                      (headless and screenshot default 2026-01-01T12:00:00; now: the real
+                      local time)
   --help              this text
   --version           the version
 
@@ -340,9 +341,9 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
         err << "hoofshot: no scene named \"" << o.scene << "\"\n";
         return 2;
     }
-    // A headless run sees the same wall clock every time unless told otherwise, so the daily
-    // reward's countdown replays exactly.
-    if (o.headless && o.wallclock != "now")
+    // A headless run or a screenshot sees the same wall clock every time unless told otherwise,
+    // so the daily reward's countdown replays exactly and a picture comes out the same.
+    if ((o.headless || shooting) && o.wallclock != "now")
         world.app_state().set_wall_clock(*engine::ticks_from_iso(o.wallclock));
     world.load_now(o.scene);
     Autopilot autopilot(world, o.give_up_at);
