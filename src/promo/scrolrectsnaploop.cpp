@@ -61,9 +61,10 @@ void ScrolRectSnapLoop::StartIn() {
     distance.assign(Page.size(), 0);
     distReposition.assign(Page.size(), 0);
     if (pageLength >= 2) pageDistance = static_cast<int>(std::abs(Page[1]->position.x - Page[0]->position.x));
-    // The card centred last time is centred again.
-    const int start = prefs().get_int("START", 0);
-    Panel->position = {static_cast<float>(-start * (space + pagewidth)), 0};
+    // The card centred last time is centred again. Worked out in double: any stored "START" times
+    // a card's width passes the int range long before it passes a float's.
+    const double start = prefs().get_int("START", 0);
+    Panel->position = {static_cast<float>(-start * (static_cast<double>(space) + pagewidth)), 0};
 }
 
 void ScrolRectSnapLoop::on_frame() {
