@@ -332,6 +332,15 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     }
     engine::WorldConfig config;
     config.seed = o.seed;
+    // The first scene is built knowing the screen it is drawn on: scripts read its size when they
+    // are created (the full-screen promotion card keeps it for good).
+    const auto shot_size = o.size.value_or(std::pair{1280, 720});
+    int screen_w = shot_size.first, screen_h = shot_size.second;
+    if (surface && !shooting) surface->drawable_size(screen_w, screen_h);
+    if (surface) {
+        config.screen_width = static_cast<float>(screen_w);
+        config.screen_height = static_cast<float>(screen_h);
+    }
     config.sdks.consent_file = prefs_path.parent_path() / "consent";
     config.sdks.region_requires_consent = o.consent_required;
     engine::World world(config, prefs, log);
@@ -375,8 +384,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     }
     std::optional<window::Screenshots> shots;
     if (shooting) {
-        const auto [w, h] = o.size.value_or(std::pair{1280, 720});
-        shots.emplace(world, *surface, o.fps, o.shots, w, h, err, unsaved);
+        shots.emplace(world, *surface, o.fps, o.shots, shot_size.first, shot_size.second, err, unsaved);
         if (!shots->ready()) return 1;
     }
     headless::HeadlessRunner::AfterFrame after_frame;

@@ -71,7 +71,11 @@ void ScrolRectSnapLoop::on_frame() {
     if (Page.empty() || !centre) return;
     const float middle = centre->world_position().x;
     for (std::size_t i = 0; i < Page.size(); ++i) {
-        distReposition[i] = middle - Page[i]->world_position().x;
+        // Distances are taken in the strip's own units, the units of the loop distance and of the
+        // cards' moves: under the full-screen card's scaler one of them is a screen pixel, not a
+        // canvas unit.
+        const float per_unit = Page[i]->scale();
+        distReposition[i] = (middle - Page[i]->world_position().x) / (per_unit > 0 ? per_unit : 1);
         distance[i] = std::abs(distReposition[i]);
         // Far to the left goes round to the right end, far to the right to the left end; y stays.
         if (distReposition[i] > loopValue)

@@ -175,6 +175,25 @@ TEST(WindowScreenshots, SeeTheFixedWallClockUnlessToldOtherwise) {
     EXPECT_NE(wallclock({"--wallclock", "now"}).rfind("2026-01-01T12:00", 0), 0u);
 }
 
+TEST(WindowScreenshots, TheFirstSceneIsBuiltForThePicturesSize) {
+    TempDir dir;
+    const Launch l =
+        launch({"--scene", "Promo", "--prefs", (dir.path() / "prefs.sqlite3").string(), "--size", "844x390",
+                "--screenshot", (dir.path() / "x.png").string(), "--at", "2.1", "--dump-at", "2.1"});
+    ASSERT_EQ(l.code, 0) << l.err;
+    const auto brace = l.out.find('{');
+    ASSERT_NE(brace, std::string::npos) << l.out;
+    const auto dump = nlohmann::json::parse(l.out.substr(brace, l.out.find('\n', brace) - brace));
+    // The full-screen card took the screen's pixels when it was made, before the first frame.
+    bool full = false;
+    for (const auto& c : dump["promo"]["carousels"])
+        if (c["full"] == true) {
+            full = true;
+            EXPECT_EQ(c["width"], 844);
+        }
+    EXPECT_TRUE(full);
+}
+
 TEST(WindowScreenshots, ProgressKeptInMemoryOnlyShowsABanner) {
     TempDir dir;
     const auto saved = dir.path() / "saved.png", unsaved = dir.path() / "unsaved.png";
