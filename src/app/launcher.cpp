@@ -16,6 +16,7 @@
 #include "backends/window/screenshots.h"
 #include "backends/window/surface.h"
 #include "backends/window/windowrunner.h"
+#include "core/runwidevalues.h"
 #include "engine/facilities.h"
 #include "engine/memoryprefsstore.h"
 #include "engine/sqliteprefsstore.h"
@@ -332,6 +333,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     }
     engine::WorldConfig config;
     config.seed = o.seed;
+    config.fresh_start = reset_run_wide_values;
     // The first scene is built knowing the screen it is drawn on: scripts read its size when they
     // are created (the full-screen promotion card keeps it for good).
     const auto shot_size = o.size.value_or(std::pair{1280, 720});

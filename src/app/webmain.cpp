@@ -24,6 +24,7 @@
 #include "backends/headless/headlessrunner.h"
 #include "backends/web/localstorageprefsstore.h"
 #include "backends/web/webrunner.h"
+#include "core/runwidevalues.h"
 #include "engine/facilities.h"
 #include "engine/world.h"
 #include "platform/numbers.h"
@@ -100,6 +101,7 @@ struct Session {
     static engine::WorldConfig config(const Options& o, bool browser) {
         engine::WorldConfig c;
         c.seed = o.seed;
+        c.fresh_start = reset_run_wide_values;
         if (browser) {
             double css_w = 0, css_h = 0;
             emscripten_get_element_css_size("#canvas", &css_w, &css_h);

@@ -38,6 +38,9 @@ struct WorldConfig {
     std::uint64_t seed = 1;
     float screen_width = 1920, screen_height = 1080;
     sdk::StandInSettings sdks;  // the outside SDKs' stand-ins
+    // Runs first when the world is constructed, and never again: a game's values that outlive its
+    // scene loads (run-wide flags, scores) start afresh with every world, as with every launch.
+    std::function<void()> fresh_start;
 };
 
 class World final : public platform::Runtime, public platform::Scene {

@@ -166,9 +166,9 @@ TEST(EquipmentShop, AFreshShopStoresHorseZeroAndOpensOnIt) {
     EXPECT_EQ(r.at(0)["prefs"]["horseselected"], 0);
     EXPECT_TRUE(is_active(r.at(0.5), "horsename0"));
     EXPECT_TRUE(is_active(r.at(0.5), "horselock1"));
-    // A fresh menu shows what a fresh install holds: first-run defaults come with the first run.
+    // A fresh menu shows what a fresh install holds: no coins, and the first-run defaults' gems.
     EXPECT_EQ(r.at(0)["labels"]["Coinstext"], "0");
-    EXPECT_EQ(r.at(0)["labels"]["gemstext"], "0");
+    EXPECT_EQ(r.at(0)["labels"]["gemstext"], "3");
 }
 
 // ---- the archer selection ----
