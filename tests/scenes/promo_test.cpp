@@ -113,7 +113,8 @@ TEST(Promo, AnInstallButtonOpensThatAppsStorePageAndMovesOn) {
 // goes round only when it is more than three strip widths (three screens) from the centre, and
 // then once.
 TEST(Promo, TheFullScreenCardLoopsCardsOnlyBeyondThreeScreenWidthsOnEveryScreen) {
-    for (const auto& [w, h] : {std::pair{844, 390}, {1280, 720}, {1920, 1080}, {2560, 1440}}) {
+    for (const auto& screen : {std::pair{844, 390}, {1280, 720}, {1920, 1080}, {2560, 1440}}) {
+        const int w = screen.first, h = screen.second;
         SCOPED_TRACE(w);
         engine::MemoryPrefsStore prefs;
         engine::LogSink log(nullptr);
