@@ -2,24 +2,31 @@
 
 #include <string>
 
-#include "platform/log.h"
-
 void FireBaseSetup::on_first_frame() {
     // The services are looked up here, on the main thread; the continuation only uses them.
-    platform::AppServices* services = &app_services();
-    platform::Log* log = &this->log();
+    check_->services = &app_services();
+    {
+        std::lock_guard lock(check_->mutex);
+        check_->log = &log();
+    }
     app_services().check_and_fix_dependencies_async()->continue_with(
-        [weak = std::weak_ptr<FireBaseSetup*>(self_), services, log](platform::DependencyStatus status) {
-            auto self = weak.lock();
-            if (!self) return;
+        [check = check_](platform::DependencyStatus status) {
             if (status == platform::DependencyStatus::Available) {
-                (*self)->app = services->default_instance();
+                // The SDK is the platform's and outlives the scripts that ask it; the handle lands
+                // in the shared check even if the script goes meanwhile.
+                if (auto* services = check->services.load()) check->app = services->default_instance();
                 return;
             }
-            log->error("Could not resolve all Firebase dependencies: " + std::string(platform::name(status)));
+            std::lock_guard lock(check->mutex);
+            if (check->log)
+                check->log->error("Could not resolve all Firebase dependencies: " +
+                                  std::string(platform::name(status)));
         });
 }
 
 void FireBaseSetup::on_destroy() {
-    self_.reset();
+    // A continuation still to come finds nothing of this world to use.
+    check_->services = nullptr;
+    std::lock_guard lock(check_->mutex);
+    check_->log = nullptr;
 }

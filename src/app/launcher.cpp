@@ -16,6 +16,7 @@
 #include "backends/window/screenshots.h"
 #include "backends/window/surface.h"
 #include "backends/window/windowrunner.h"
+#include "core/runwidevalues.h"
 #include "engine/facilities.h"
 #include "engine/memoryprefsstore.h"
 #include "engine/sqliteprefsstore.h"
@@ -56,7 +57,8 @@ constexpr const char* kUsage = R"(usage: hoofshot [options]
   --at T              drawn on the fixed step, the same picture for the same seed and input
   --size WxH          the window's or the screenshot's size in pixels (default 1280x720)
   --wallclock T|now   the local date and time the game sees at launch, YYYY-MM-DDTHH:MM:SS
-                      (headless default 2026-01-01T12:00:00; now: the real local time)
+                      (headless and screenshot default 2026-01-01T12:00:00; now: the real
+                      local time)
   --help              this text
   --version           the version
 
@@ -369,15 +371,25 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     }
     engine::WorldConfig config;
     config.seed = o.seed;
+    config.fresh_start = reset_run_wide_values;
+    // The first scene is built knowing the screen it is drawn on: scripts read its size when they
+    // are created (the full-screen promotion card keeps it for good).
+    const auto shot_size = o.size.value_or(std::pair{1280, 720});
+    int screen_w = shot_size.first, screen_h = shot_size.second;
+    if (surface && !shooting) surface->drawable_size(screen_w, screen_h);
+    if (surface) {
+        config.screen_width = static_cast<float>(screen_w);
+        config.screen_height = static_cast<float>(screen_h);
+    }
     config.sdks.consent_file = prefs_path.parent_path() / "consent";
     config.sdks.region_requires_consent = o.consent_required;
     config.sdks.log = &log;
     engine::World world(config, prefs, log);
     world.game_services_client().open(prefs_path.parent_path() / "gameservices.sqlite3");
     register_scenes(world, town, menu);
-    // A headless run sees the same wall clock every time unless told otherwise, so the daily
-    // reward's countdown replays exactly.
-    if (o.headless && o.wallclock != "now")
+    // A headless run or a screenshot sees the same wall clock every time unless told otherwise,
+    // so the daily reward's countdown replays exactly and a picture comes out the same.
+    if ((o.headless || shooting) && o.wallclock != "now")
         world.app_state().set_wall_clock(*engine::ticks_from_iso(o.wallclock));
     world.load_now(o.scene);
     Autopilot autopilot(world, o.give_up_at);
@@ -409,8 +421,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     }
     std::optional<window::Screenshots> shots;
     if (shooting) {
-        const auto [w, h] = o.size.value_or(std::pair{1280, 720});
-        shots.emplace(world, *surface, o.fps, o.shots, w, h, err, unsaved);
+        shots.emplace(world, *surface, o.fps, o.shots, shot_size.first, shot_size.second, err, unsaved);
         if (!shots->ready()) return 1;
     }
     headless::HeadlessRunner::AfterFrame after_frame;

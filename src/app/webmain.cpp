@@ -6,7 +6,10 @@
 // --headless does.
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -21,6 +24,7 @@
 #include "backends/headless/headlessrunner.h"
 #include "backends/web/localstorageprefsstore.h"
 #include "backends/web/webrunner.h"
+#include "core/runwidevalues.h"
 #include "engine/facilities.h"
 #include "engine/world.h"
 #include "platform/numbers.h"
@@ -89,12 +93,22 @@ std::optional<Options> parse_arguments(int argc, char** argv, std::string& why) 
 
 // One page's game: everything lives as long as the page does.
 struct Session {
-    Session(const Options& options)
-        : o(options), prefs(log, options.read_only), world(config(options), prefs, log) {}
+    Session(const Options& options, bool browser)
+        : o(options), prefs(log, options.read_only), world(config(options, browser), prefs, log) {}
 
-    static engine::WorldConfig config(const Options& o) {
+    // In a page the first scene is built knowing the canvas's size in pixels, as the runner will
+    // fit it (scripts read the screen when they are created); under node there is no screen.
+    static engine::WorldConfig config(const Options& o, bool browser) {
         engine::WorldConfig c;
         c.seed = o.seed;
+        c.fresh_start = reset_run_wide_values;
+        if (browser) {
+            double css_w = 0, css_h = 0;
+            emscripten_get_element_css_size("#canvas", &css_w, &css_h);
+            const double ratio = emscripten_get_device_pixel_ratio();
+            c.screen_width = static_cast<float>(std::max(16L, std::lround(css_w * ratio)));
+            c.screen_height = static_cast<float>(std::max(16L, std::lround(css_h * ratio)));
+        }
         return c;
     }
 
@@ -154,7 +168,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const bool browser = in_browser();
-    auto* s = new Session(*options);  // kept for the page's life
+    auto* s = new Session(*options, browser);  // kept for the page's life
     g_session = s;
     engine::World& world = s->world;
     app::register_scenes(world, {});

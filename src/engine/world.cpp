@@ -29,7 +29,9 @@ World::World(WorldConfig config, platform::PrefsStore& prefs, LogSink& log)
       ui_(config.screen_width, config.screen_height),
       app_(log, clock_),
       services_(*this, log),
-      sdks_(config.sdks) {}
+      sdks_(config.sdks) {
+    if (config_.fresh_start) config_.fresh_start();
+}
 
 World::~World() {
     // SDK answers still on their way would call into scripts that are about to go.

@@ -38,6 +38,9 @@ struct WorldConfig {
     std::uint64_t seed = 1;
     float screen_width = 1920, screen_height = 1080;
     sdk::StandInSettings sdks;  // the outside SDKs' stand-ins
+    // Runs first when the world is constructed, and never again: a game's values that outlive its
+    // scene loads (run-wide flags, scores) start afresh with every world, as with every launch.
+    std::function<void()> fresh_start;
 };
 
 class World final : public platform::Runtime, public platform::Scene {
@@ -74,7 +77,7 @@ public:
     platform::GameServices& game_services() override { return services_; }
     platform::Advertising& ads() override { return sdks_.ads; }
     platform::Consent& consent() override { return sdks_.consent; }
-    platform::AppServices& app_services() override { return sdks_.services; }
+    platform::AppServices& app_services() override { return *app_services_; }
     platform::Tweener& tweener() override { return tweens_; }
 
     // platform::Scene
@@ -104,6 +107,9 @@ public:
     LogSink& log_sink() { return log_; }
     sdk::GameServicesClient& game_services_client() { return services_; }
     sdk::StandIns& sdks() { return sdks_; }
+    // Another app-services SDK in place of the stand-in from now on; it must outlive the world.
+    // Tests hand in one that answers on threads of its own.
+    void use_app_services(platform::AppServices& services) { app_services_ = &services; }
     const TweenRunner& tween_runner() const { return tweens_; }
 
     // Live objects in creation order (roots and children alike); destroyed ones are gone.
@@ -171,6 +177,7 @@ private:
     PhysicsWorld physics_;
     sdk::GameServicesClient services_;
     sdk::StandIns sdks_;
+    platform::AppServices* app_services_ = &sdks_.services;
     UiLayout ui_layout_;
     TweenRunner tweens_{*this};
 

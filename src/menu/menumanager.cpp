@@ -1,6 +1,7 @@
 #include "menu/menumanager.h"
 
 #include "ads/googleadmobcontroller.h"
+#include "core/firstrundefaults.h"
 #include "core/prefskeys.h"
 #include "menu/archerselection.h"
 #include "platform/app.h"
@@ -20,10 +21,16 @@ void MenuManager::on_destroy() {
 void MenuManager::on_first_frame() {
     time().set_scale(1);
     aud = object().get<platform::AudioSource>();
+    // The run writes the same defaults on its first frame; written here first, a fresh install
+    // has its 3 gems in the menu, and no level bought before the first ride is reset by the run.
+    write_first_run_defaults(prefs());
 }
 
 void MenuManager::on_frame() {
-    if (Coinstext) Coinstext->set_text(std::to_string(prefs().get_int(keys::totalcoins)));
+    const auto& p = prefs();
+    if (Coinstext) Coinstext->set_text(std::to_string(p.get_int(keys::totalcoins)));
+    if (Gemstext) Gemstext->set_text(std::to_string(p.get_int(keys::totalgems)));
+    if (Besttext) Besttext->set_text("BEST DISTANCE  " + std::to_string(p.get_int(keys::heighestscore)));
 }
 
 int MenuManager::screen_width() const {

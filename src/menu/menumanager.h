@@ -1,8 +1,8 @@
 #pragma once
 // Navigation of the main menu: pop-up panels that slide in over the menu, the two steps before a
 // run (horse selection, then scene selection), the exit confirmation, the loading panel, and the
-// menu's small buttons (adverts, leaderboard, web links, the click sound). Keeps the coin label
-// current.
+// menu's small buttons (adverts, leaderboard, web links, the click sound). Keeps the coin, gem and
+// best-distance labels current, and sets up a fresh install's store before anything is bought.
 
 #include <string>
 
@@ -19,6 +19,8 @@ public:
     platform::SceneObject* ExitPanel = nullptr;
     platform::SceneObject* LoadingPanel = nullptr;
     platform::Text* Coinstext = nullptr;
+    platform::Text* Gemstext = nullptr;
+    platform::Text* Besttext = nullptr;  // "BEST DISTANCE  " and the stored best
     const platform::AudioClip* UiSplash = nullptr;
     platform::AudioSource* aud = nullptr;  // the object's own source, found on the first frame
 

@@ -61,16 +61,21 @@ void ScrolRectSnapLoop::StartIn() {
     distance.assign(Page.size(), 0);
     distReposition.assign(Page.size(), 0);
     if (pageLength >= 2) pageDistance = static_cast<int>(std::abs(Page[1]->position.x - Page[0]->position.x));
-    // The card centred last time is centred again.
-    const int start = prefs().get_int("START", 0);
-    Panel->position = {static_cast<float>(-start * (space + pagewidth)), 0};
+    // The card centred last time is centred again. Worked out in double: any stored "START" times
+    // a card's width passes the int range long before it passes a float's.
+    const double start = prefs().get_int("START", 0);
+    Panel->position = {static_cast<float>(-start * (static_cast<double>(space) + pagewidth)), 0};
 }
 
 void ScrolRectSnapLoop::on_frame() {
     if (Page.empty() || !centre) return;
     const float middle = centre->world_position().x;
     for (std::size_t i = 0; i < Page.size(); ++i) {
-        distReposition[i] = middle - Page[i]->world_position().x;
+        // Distances are taken in the strip's own units, the units of the loop distance and of the
+        // cards' moves: under the full-screen card's scaler one of them is a screen pixel, not a
+        // canvas unit.
+        const float per_unit = Page[i]->scale();
+        distReposition[i] = (middle - Page[i]->world_position().x) / (per_unit > 0 ? per_unit : 1);
         distance[i] = std::abs(distReposition[i]);
         // Far to the left goes round to the right end, far to the right to the left end; y stays.
         if (distReposition[i] > loopValue)

@@ -3,6 +3,7 @@
 #include "actors/death.h"
 #include "ads/googleadmobcontroller.h"
 #include "core/counters.h"
+#include "core/firstrundefaults.h"
 #include "core/prefskeys.h"
 #include "core/segmentpopulation.h"
 #include "platform/app.h"
@@ -75,21 +76,9 @@ void gamemanager::activatecoinfour() {
 
 void gamemanager::on_first_frame() {
     start_routine(CountDownToStart());
-    auto& p = prefs();
-    if (p.has_key(keys::isttime)) return;
-    // A fresh install: the first-run defaults, in this order. Coins and the best distance stay
-    // absent (read as 0).
-    p.set_int(keys::magnetduration, 0);
-    p.set_int(keys::boosttime, 0);
-    p.set_int(keys::sheildtime, 0);
-    p.set_int(keys::isttime, 2);
-    p.set_int(keys::totalgems, 3);
-    p.set_int(keys::arrowbought, 0);
-    p.set_int(keys::bowbought, 0);
-    p.set_int(keys::horsebought, 0);
-    p.set_int(keys::arrowselected, 0);
-    p.set_int(keys::bowselected, 0);
-    p.set_int(keys::showcap, 0);
+    // Usually the menu has written them already; a run started straight from the command line
+    // finds the marker missing and writes them here.
+    write_first_run_defaults(prefs());
 }
 
 platform::Routine gamemanager::CountDownToStart() {

@@ -195,8 +195,8 @@ void build_menu(platform::Runtime& rt, const MenuSettings& settings) {
     SceneObject& mainpanel = child(canvas, "MainMenuPanel");
     text(mainpanel, "title", {80, 50, 900, 160}, "HOOFSHOT", 150);
     text(mainpanel, "tagline", {80, 210, 900, 60}, "Ride the street. Dodge. Shoot.", 44);
-    text(mainpanel, "besttext", {80, 262, 560, 56},
-         "BEST DISTANCE  " + std::to_string(prefs.get_int(keys::heighestscore)), 40);
+    Text& besttext = text(mainpanel, "besttext", {80, 262, 560, 56},
+                          "BEST DISTANCE  " + std::to_string(prefs.get_int(keys::heighestscore)), 40);
     SceneObject& column = child(mainpanel, "MenuBtnPanel");
     image(column, "menubuttonsbacking", {1290, 140, 580, 830}, "panel");
     Button& play = menu_button(column, "playbutton", {1330, 165, 500, 130}, "PLAY", 80);
@@ -379,8 +379,8 @@ void build_menu(platform::Runtime& rt, const MenuSettings& settings) {
     Text& coinstext =
         text(wallet, "Coinstext", {1390, 36, 175, 72}, std::to_string(prefs.get_int(keys::totalcoins)), 54);
     image(wallet, "gemicon", {1595, 36, 72, 72}, "gem");
-    // Gems change only in a run; the label shows what the menu found when it was built.
-    text(wallet, "gemstext", {1675, 36, 175, 72}, std::to_string(prefs.get_int(keys::totalgems)), 54);
+    Text& gemstext =
+        text(wallet, "gemstext", {1675, 36, 175, 72}, std::to_string(prefs.get_int(keys::totalgems)), 54);
 
     SceneObject& loading = hidden(canvas, "LoadingPanel");
     image(loading, "loadingimage", {0, 0, 1920, 1080}, "loading");
@@ -393,6 +393,8 @@ void build_menu(platform::Runtime& rt, const MenuSettings& settings) {
     mm.ExitPanel = &exitpanel;
     mm.LoadingPanel = &loading;
     mm.Coinstext = &coinstext;
+    mm.Gemstext = &gemstext;
+    mm.Besttext = &besttext;
     mm.UiSplash = &kClick;
 
     auto& archers = managers.add<ArcherSelection>();

@@ -8,9 +8,13 @@
 #include <limits>
 #include <sstream>
 
+#include "app/game.h"
 #include "engine/facilities.h"
+#include "engine/memoryprefsstore.h"
 #include "engine/sqliteprefsstore.h"
+#include "engine/world.h"
 #include "menu/dailyreward.h"
+#include "platform/ui.h"
 #include "scenes/streetlayout.h"
 #include "support/gamerun.h"
 
@@ -163,9 +167,9 @@ TEST(EquipmentShop, AFreshShopStoresHorseZeroAndOpensOnIt) {
     EXPECT_EQ(r.at(0)["prefs"]["horseselected"], 0);
     EXPECT_TRUE(is_active(r.at(0.5), "horsename0"));
     EXPECT_TRUE(is_active(r.at(0.5), "horselock1"));
-    // A fresh menu shows what a fresh install holds: first-run defaults come with the first run.
+    // A fresh menu shows what a fresh install holds: no coins, and the first-run defaults' gems.
     EXPECT_EQ(r.at(0)["labels"]["Coinstext"], "0");
-    EXPECT_EQ(r.at(0)["labels"]["gemstext"], "0");
+    EXPECT_EQ(r.at(0)["labels"]["gemstext"], "3");
 }
 
 // ---- the archer selection ----
@@ -315,7 +319,7 @@ TEST(MenuNavigation, LeaderboardMoreGamesAndTheRewardedAdvertDoWhatExists) {
 TEST(Upgrades, TheFourthLevelGreysItsButtonAtOnce) {
     TempDir dir;
     const auto prefs = dir.path() / "prefs.sqlite3";
-    saved(prefs, {{"totalcoins", 2600}, {"boosttime", 4}});
+    saved(prefs, {{"isttime", 2}, {"totalcoins", 2600}, {"boosttime", 4}});
     std::string script = "0.5 click upgradesbutton\n0.5 dump\n";
     for (int i = 0; i < 3; ++i) script += "0." + std::to_string(6 + i) + " click clickonbuymagnet\n";
     script += "0.9 click clickonbuymagnet\n0.9 dump\n";
@@ -357,7 +361,7 @@ TEST(Upgrades, TooFewCoinsOpensTheNoticeAndChangesNothing) {
     EXPECT_TRUE(is_active(r.at(0.6), "coinsendpanel"));
     EXPECT_TRUE(is_active(r.at(0.6), "upgradebackbutton"));  // unlike the shop's, back stays
     EXPECT_EQ(r.at(0.6)["prefs"]["totalcoins"], 499);
-    EXPECT_FALSE(r.at(0.6)["prefs"].contains("sheildtime"));
+    EXPECT_EQ(r.at(0.6)["prefs"]["sheildtime"], 0);
     EXPECT_FALSE(is_active(r.at(0.7), "coinsendpanel"));
     EXPECT_FALSE(is_active(r.at(0.8), "UpgradePanel"));
 }
@@ -459,6 +463,60 @@ TEST(MusicSwitches, SoundOffSilencesTheMusicThatStillPlays) {
     EXPECT_EQ(r.at(1)["volume"], 1);
     EXPECT_EQ(r.at(1)["prefs"]["sound"], "on");
     EXPECT_EQ(r.at(1.1)["prefs"]["music"], "off");
+}
+
+// ---- a fresh install ----
+
+TEST(FirstRun, TheMenuSetsUpTheStoreSoALevelBoughtBeforeTheFirstRideIsKept) {
+    TempDir dir;
+    const auto prefs = dir.path() / "prefs.sqlite3";
+    // The first launch: the daily reward (600 coins on seed 1), one boost level, then a ride.
+    const std::string script =
+        "0.05 dump\n0.1 click dailyrewardbutton\n1 click claimbutton\n1.2 click dailyclose\n"
+        "2 click upgradesbutton\n2.5 click clickonbuyboost\n2.6 dump\n"
+        "3 click playbutton\n3.5 click nextbutton\n4 click LoadScene Town\n9 dump\n";
+    auto r = run_game(prefs, {"--scene", "Menu", "--seconds", "9.1"}, script);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto& fresh = r.at(0.05);
+    EXPECT_EQ(fresh["labels"]["gemstext"], "3");
+    EXPECT_EQ(fresh["prefs"]["isttime"], 2);
+    EXPECT_EQ(r.at(2.6)["prefs"]["boosttime"], 1);
+    const auto& riding = r.at(9);
+    ASSERT_EQ(riding["scene"], "Town");
+    EXPECT_EQ(riding["prefs"]["boosttime"], 1);
+    EXPECT_EQ(riding["prefs"]["totalgems"], 3);
+}
+
+TEST(FirstRun, DeletingOnlyTheMarkerWritesEveryDefaultAgainInTheMenu) {
+    TempDir dir;
+    const auto prefs = dir.path() / "prefs.sqlite3";
+    saved(prefs, {{"boosttime", 2}, {"magnetduration", 3}, {"sheildtime", 1}, {"totalgems", 9}});
+    auto r = menu(prefs, "0.05 dump\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto& p = r.at(0.05)["prefs"];
+    for (const char* k : {"boosttime", "magnetduration", "sheildtime", "arrowbought", "bowbought",
+                          "horsebought", "arrowselected", "bowselected", "showcap"})
+        EXPECT_EQ(p[k], 0) << k;
+    EXPECT_EQ(p["totalgems"], 3);
+    EXPECT_EQ(r.at(0.05)["labels"]["gemstext"], "3");
+}
+
+TEST(MenuLabels, GemsAndTheBestDistanceFollowTheStoreEveryFrame) {
+    engine::MemoryPrefsStore prefs;
+    engine::LogSink log(nullptr);
+    engine::World world({}, prefs, log);
+    app::register_scenes(world, {});
+    world.load_now("Menu");
+    world.frame(1.0 / 60);
+    auto label = [&](const char* name) { return world.find(name)->get<platform::Text>()->text; };
+    EXPECT_EQ(label("gemstext"), "3");
+    EXPECT_EQ(label("besttext"), "BEST DISTANCE  0");
+    // Another writer of the same store, as a run in this process is.
+    prefs.set_int("totalgems", 41);
+    prefs.set_int("heighestscore", 1234);
+    world.frame(1.0 / 60);
+    EXPECT_EQ(label("gemstext"), "41");
+    EXPECT_EQ(label("besttext"), "BEST DISTANCE  1234");
 }
 
 // ---- a whole loop ----

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "engine/facilities.h"
 #include "engine/memoryprefsstore.h"
 #include "engine/world.h"
@@ -98,6 +101,20 @@ TEST_F(Carousel, TheGlideFactorIsFrameTimeClampedToOneAndSnapsWithinFiveUnits) {
     frame(0.001);
     EXPECT_EQ(loop->Panel->position.x, 0);
     EXPECT_EQ(prefs.get_int("START"), 0);
+}
+
+TEST_F(Carousel, AnyStoredStartOnlyOffsetsTheStripsFirstPosition) {
+    const auto data = catalogue(3);
+    for (const std::int32_t start : {std::numeric_limits<std::int32_t>::max(), 6'224'591,
+                                     std::numeric_limits<std::int32_t>::min(), -1}) {
+        SCOPED_TRACE(start);
+        prefs.set_int("START", start);
+        build(data, 400);
+        EXPECT_FLOAT_EQ(loop->Panel->position.x, static_cast<float>(-static_cast<double>(start) * 405));
+        frame();
+        EXPECT_GE(loop->minButtonNum, 0);  // the nearest card is one of the three
+        EXPECT_LT(loop->minButtonNum, 3);
+    }
 }
 
 TEST_F(Carousel, NavigationNeverPointsPastTheCards) {

@@ -168,6 +168,21 @@ TEST(RunFlow, RestartAfterLeavingFromThePausePanelStartsTheNextRunAtZero) {
     EXPECT_EQ((*go2)["timescale"], 1);
 }
 
+TEST(RunFlow, ASecondLaunchInTheSameProcessStartsAfreshAsANewProcessWould) {
+    TempDir dir;
+    // A run left on the pause panel keeps scorepause set for the next scene load, not for the
+    // next launch: the second launch's first tick counts again.
+    auto left = run_game(dir.path() / "prefs.sqlite3", {"--seconds", "6"}, "5 click pausebutton\n");
+    ASSERT_EQ(left.exit_code, 0) << left.err;
+    auto again = run_game(dir.path() / "prefs.sqlite3", {"--seconds", "3.5"}, dump_every_frame(2.9, 3.1));
+    ASSERT_EQ(again.exit_code, 0) << again.err;
+    const auto* go = first_go(again, 0);
+    ASSERT_NE(go, nullptr);
+    EXPECT_EQ((*go)["run"]["score"], 1);
+    EXPECT_EQ((*go)["run"]["scorepause"], false);
+    EXPECT_EQ((*go)["run"]["speed"], 1);
+}
+
 TEST(RunFlow, SoundButtonsSwitchTheVolumeWithoutSavingIt) {
     TempDir dir;
     auto r =

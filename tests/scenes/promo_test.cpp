@@ -3,8 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <sstream>
 
+#include "app/game.h"
+#include "engine/facilities.h"
+#include "engine/memoryprefsstore.h"
+#include "engine/world.h"
+#include "promo/scrolrectsnaploop.h"
 #include "support/gamerun.h"
 
 namespace {
@@ -100,6 +107,66 @@ TEST(Promo, AnInstallButtonOpensThatAppsStorePageAndMovesOn) {
     EXPECT_EQ(r.at(1)["opened"],
               nlohmann::json({"https://play.google.com/store/apps/details?id=com.hoofshot.meadowmatch"}));
     EXPECT_EQ(carousel(r.at(1), false)["index"], 1);
+}
+
+// The full-screen card on screens of four widths: one card dragged, then left to settle. A card
+// goes round only when it is more than three strip widths (three screens) from the centre, and
+// then once.
+TEST(Promo, TheFullScreenCardLoopsCardsOnlyBeyondThreeScreenWidthsOnEveryScreen) {
+    for (const auto& screen : {std::pair{844, 390}, {1280, 720}, {1920, 1080}, {2560, 1440}}) {
+        const int w = screen.first, h = screen.second;
+        SCOPED_TRACE(w);
+        engine::MemoryPrefsStore prefs;
+        engine::LogSink log(nullptr);
+        engine::WorldConfig config;
+        config.screen_width = static_cast<float>(w);
+        config.screen_height = static_cast<float>(h);
+        engine::World world(config, prefs, log);
+        app::register_scenes(world, {});
+        world.load_now("Promo");
+        ScrolRectSnapLoop* full = nullptr;
+        std::map<const platform::RectTransform*, int> moves;
+        std::map<const platform::RectTransform*, float> last;
+        const float pitch = static_cast<float>(w + 5);  // a card and its gap, in the strip's pixels
+        auto step = [&] {
+            // Where each card stands from the centre, in strip units, as the frame's loop sees it
+            // before the glide: the strip's glide in one frame is far below a card.
+            world.frame(1.0 / 60);
+            if (!full)
+                for (auto* o : world.objects())
+                    if (auto* c = o->get<ScrolRectSnapLoop>();
+                        c && c->FullScreenAd && c->is_active_and_enabled())
+                        full = c;
+            if (!full) return;
+            EXPECT_FLOAT_EQ(full->Panel->rect_size().x, static_cast<float>(w));
+            const float middle = full->centre->world_position().x;
+            for (auto* card : full->Page) {
+                const float x = card->position.x;
+                if (last.count(card) && x != last[card]) {
+                    ++moves[card];
+                    const float was = card->world_position().x - (x - last[card]) * card->scale();
+                    EXPECT_GT(std::abs(middle - was) / card->scale(), 3 * w - pitch / 30) << x;
+                }
+                last[card] = x;
+            }
+        };
+        auto touch = [&](platform::TouchPhase phase, float x) {
+            world.input_state().queue_touch({0, phase, x, h / 2.0f});
+            step();
+        };
+        while (world.clock().unscaled_time() < 2.2) step();
+        ASSERT_NE(full, nullptr);
+        ASSERT_EQ(full->Page.size(), 4u);
+        // One card to the left: the finger travels a card's width of screen pixels.
+        const float from = 0.9f * static_cast<float>(w);
+        touch(platform::TouchPhase::Began, from);
+        touch(platform::TouchPhase::Moved, from - pitch);
+        touch(platform::TouchPhase::Ended, from - pitch);
+        for (int i = 0; i < 240; ++i) step();
+        EXPECT_EQ(full->minButtonNum, 1);
+        EXPECT_NEAR(full->Panel->position.x, -pitch, 1);
+        for (const auto& [card, n] : moves) EXPECT_LE(n, 1);
+    }
 }
 
 }  // namespace

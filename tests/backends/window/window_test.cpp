@@ -155,6 +155,45 @@ TEST(WindowScreenshots, SameSeedAndInputGiveTheSamePicture) {
     EXPECT_TRUE(pictures[0].rgb == pictures[1].rgb);
 }
 
+TEST(WindowScreenshots, SeeTheFixedWallClockUnlessToldOtherwise) {
+    TempDir dir;
+    auto wallclock = [&](std::vector<std::string> extra) {
+        std::vector<std::string> a = {
+            "--scene", "Menu",    "--prefs",      (dir.path() / "prefs.sqlite3").string(),
+            "--size",  "320x180", "--screenshot", (dir.path() / "x.png").string(),
+            "--at",    "1",       "--dump-at",    "1"};
+        a.insert(a.end(), extra.begin(), extra.end());
+        const Launch l = launch(a);
+        EXPECT_EQ(l.code, 0) << l.err;
+        const auto brace = l.out.find('{');
+        if (brace == std::string::npos) return std::string("no dump");
+        return nlohmann::json::parse(l.out.substr(brace, l.out.find('\n', brace) - brace))["wallclock"]
+            .get<std::string>();
+    };
+    EXPECT_EQ(wallclock({}), "2026-01-01T12:00:01");
+    EXPECT_EQ(wallclock({"--wallclock", "2030-06-01T08:00:00"}), "2030-06-01T08:00:01");
+    EXPECT_NE(wallclock({"--wallclock", "now"}).rfind("2026-01-01T12:00", 0), 0u);
+}
+
+TEST(WindowScreenshots, TheFirstSceneIsBuiltForThePicturesSize) {
+    TempDir dir;
+    const Launch l =
+        launch({"--scene", "Promo", "--prefs", (dir.path() / "prefs.sqlite3").string(), "--size", "844x390",
+                "--screenshot", (dir.path() / "x.png").string(), "--at", "2.1", "--dump-at", "2.1"});
+    ASSERT_EQ(l.code, 0) << l.err;
+    const auto brace = l.out.find('{');
+    ASSERT_NE(brace, std::string::npos) << l.out;
+    const auto dump = nlohmann::json::parse(l.out.substr(brace, l.out.find('\n', brace) - brace));
+    // The full-screen card took the screen's pixels when it was made, before the first frame.
+    bool full = false;
+    for (const auto& c : dump["promo"]["carousels"])
+        if (c["full"] == true) {
+            full = true;
+            EXPECT_EQ(c["width"], 844);
+        }
+    EXPECT_TRUE(full);
+}
+
 TEST(WindowScreenshots, ProgressKeptInMemoryOnlyShowsABanner) {
     TempDir dir;
     const auto saved = dir.path() / "saved.png", unsaved = dir.path() / "unsaved.png";
