@@ -431,10 +431,12 @@ bool World::frame(double unscaled_dt) {
 
     // 8. Animation controllers advance in game time and fire their clip events.
     {
-        const Dispatch clip_events(*this);
+        DispatchRun clip_events(*this);
         for (std::size_t i = 0, n = animators_.size(); i < n; ++i) {
             platform::Animator* a = animators_[i];
-            if (a && a->enabled() && a->object().active_in_hierarchy_) a->advance(clock_.delta());
+            if (!a || !a->enabled() || !a->object().active_in_hierarchy_) continue;
+            a->advance(clock_.delta());
+            clip_events.returned();
         }
     }
 
