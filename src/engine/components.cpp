@@ -18,6 +18,8 @@ void Button::add_listener(std::function<void()> listener, std::string operation,
 }
 
 void Button::click() {
+    // One press is one call into the game, whoever presses: a backend between frames too.
+    const engine::World::Dispatch press(object().world());
     // A listener may add listeners (or load a scene): call the ones there were.
     auto snapshot = listeners_;
     for (auto& l : snapshot) l.call();
@@ -45,6 +47,7 @@ void Slider::set_value(float v) {
     v = std::clamp(v, min, max);
     if (v == value_) return;
     value_ = v;
+    const engine::World::Dispatch change(object().world());
     for (auto& l : listeners_) l(v);
 }
 

@@ -1,17 +1,21 @@
 #pragma once
 // Saved progress that lives in memory only: for tests, benchmarks and tools that must not touch
-// the player's file. It counts the writes of each key, so a rewrite of an equal value shows.
+// the player's file. It counts the writes of each key, so a rewrite of an equal value shows, and
+// the commits a file would have seen: each write outside a group, and each outermost group that
+// wrote something.
 
 #include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "engine/groupedcommits.h"
 #include "platform/prefs.h"
 
 namespace engine {
 
-class MemoryPrefsStore final : public platform::PrefsStore {
+class MemoryPrefsStore final : public platform::PrefsStore, public GroupedCommits {
 public:
     std::int32_t get_int(std::string_view key, std::int32_t fallback = 0) const override {
         auto it = ints_.find(key);
@@ -20,7 +24,7 @@ public:
     void set_int(std::string_view key, std::int32_t value) override {
         strings_.erase(std::string(key));
         ints_[std::string(key)] = value;
-        ++writes_[std::string(key)];
+        note_write(key);
     }
     std::string get_string(std::string_view key, std::string_view fallback = "") const override {
         auto it = strings_.find(key);
@@ -29,7 +33,7 @@ public:
     void set_string(std::string_view key, std::string_view value) override {
         ints_.erase(std::string(key));
         strings_[std::string(key)] = std::string(value);
-        ++writes_[std::string(key)];
+        note_write(key);
     }
     bool has_key(std::string_view key) const override { return ints_.count(key) || strings_.count(key); }
 
@@ -37,11 +41,30 @@ public:
         auto it = writes_.find(key);
         return it == writes_.end() ? 0 : it->second;
     }
+    int commits() const { return commits_; }
+    // The keys of the last commit, in the order of their writes (a key written twice, twice).
+    const std::vector<std::string>& last_commit() const { return last_commit_; }
 
 private:
+    void note_write(std::string_view key) {
+        ++writes_[std::string(key)];
+        group_.emplace_back(key);
+        if (in_group())
+            hold();
+        else
+            commit_group();
+    }
+    void commit_group() override {
+        ++commits_;
+        last_commit_.swap(group_);
+        group_.clear();
+    }
+
     std::map<std::string, std::int32_t, std::less<>> ints_;
     std::map<std::string, std::string, std::less<>> strings_;
     std::map<std::string, int, std::less<>> writes_;
+    int commits_ = 0;
+    std::vector<std::string> group_, last_commit_;
 };
 
 }  // namespace engine

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -414,6 +416,23 @@ std::string holder(int fd) {
     return pid > 0 ? " (process " + std::to_string(pid) + ")" : "";
 }
 
+#ifdef HOOFSHOT_FAULT_HOOKS
+// The tests' builds only. With HOOFSHOT_PREFS_KILL_AT=N in the environment every row handed to
+// SQLite is named on stderr with its number, and right after the Nth the game dies of SIGKILL, as
+// it would of a crash or a flat battery (0 names the rows and kills nothing). A test finds the
+// rows of one purchase in a run and kills the game at each of them in turn.
+void row_written(const std::string& key) {
+    static const long kill_at = [] {
+        const char* n = std::getenv("HOOFSHOT_PREFS_KILL_AT");
+        return n ? std::strtol(n, nullptr, 10) : -1;
+    }();
+    static long rows = 0;
+    if (kill_at < 0) return;
+    std::fprintf(stderr, "prefs row %ld: %s\n", ++rows, key.c_str());
+    if (rows == kill_at) std::raise(SIGKILL);
+}
+#endif
+
 }  // namespace
 
 // Checkpoints the WAL on a thread and connection of its own, and starts the WAL over once it is
@@ -625,6 +644,7 @@ SqlitePrefsStore::SqlitePrefsStore(std::filesystem::path file, platform::Log* lo
 }
 
 SqlitePrefsStore::~SqlitePrefsStore() {
+    commit_group();
     // The file may have come free since the last try.
     if (held_back_) {
         next_try_ = {};
@@ -731,7 +751,7 @@ void SqlitePrefsStore::set_int(std::string_view key, std::int32_t value) {
     else if (it->second.is_int && it->second.int_value == value && unsaved_.empty())
         return;
     it->second = Value{true, value, {}};
-    write_through(it->first, it->second);
+    save_or_hold(*it);
 }
 
 void SqlitePrefsStore::set_string(std::string_view key, std::string_view value) {
@@ -743,7 +763,7 @@ void SqlitePrefsStore::set_string(std::string_view key, std::string_view value) 
     it->second.is_int = false;
     it->second.int_value = 0;
     it->second.text_value.assign(value);
-    write_through(it->first, it->second);
+    save_or_hold(*it);
 }
 
 std::vector<SqlitePrefsStore::Entry> SqlitePrefsStore::entries() const {
@@ -1070,6 +1090,35 @@ void SqlitePrefsStore::close_db(bool keep_wal) {
     db_ = nullptr;
 }
 
+void SqlitePrefsStore::save_or_hold(Values::value_type& entry) {
+    if (!in_group()) return write_through(entry.first, entry.second);
+    if (std::find(held_.begin(), held_.end(), &entry) == held_.end()) held_.push_back(&entry);
+    hold();
+}
+
+// A group of one is an ordinary set, and so is each of a group while there is no file to write;
+// a larger one goes out as a backlog does, in one transaction, and stays unsaved (retried with the
+// next change) if that fails.
+void SqlitePrefsStore::commit_group() {
+    if (held_.empty()) return;
+    if (!db_) {
+        // The changes are in values_, and so among those taking the file back writes.
+        held_.clear();
+        take_back();
+        return;
+    }
+    if (held_.size() == 1) {
+        write_through(held_.front()->first, held_.front()->second);
+        held_.clear();
+        return;
+    }
+    for (auto* entry : held_) unsaved_.insert(entry->first);
+    held_.clear();
+    const bool ok = write_unsaved();
+    if (!ok && checkpointer_) checkpointer_->wake();
+    note_write(ok);
+}
+
 void SqlitePrefsStore::write_through(const std::string& key, const Value& value) {
     if (!db_) {
         // The change is in values_, and so among those taking the file back writes.
@@ -1100,6 +1149,9 @@ bool SqlitePrefsStore::write_row(const std::string& key, const Value& value) {
                             SQLITE_UTF8);
     const bool ok = step(upsert_);
     sqlite3_clear_bindings(upsert_);
+#ifdef HOOFSHOT_FAULT_HOOKS
+    if (ok) row_written(key);
+#endif
     return ok;
 }
 

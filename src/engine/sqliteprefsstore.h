@@ -3,7 +3,8 @@
 //
 // Reads never touch the disk. Each set that changes a value is committed to the file before it
 // returns, so it survives the process being killed right after; it costs a write to the WAL and
-// no fsync. The fsyncs (WAL checkpoints, the start of each new WAL) run on a thread of the
+// no fsync. Within a group (GroupedCommits) the sets wait and go to the file in one commit when
+// the outermost group closes. The fsyncs (WAL checkpoints, the start of each new WAL) run on a thread of the
 // store's own: a set waits for one only if it comes in the instant the WAL starts over.
 //
 // One copy of the game at a time owns a store: it holds a lock on "<file>.lock" for as long as
@@ -46,6 +47,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/groupedcommits.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 
@@ -54,7 +56,7 @@ struct sqlite3_stmt;
 
 namespace engine {
 
-class SqlitePrefsStore final : public platform::PrefsStore {
+class SqlitePrefsStore final : public platform::PrefsStore, public GroupedCommits {
 public:
     struct Entry {
         std::string key;
@@ -147,6 +149,8 @@ private:
     bool prepare(std::string& problem);
     void start_checkpointer();
     void close_db(bool keep_wal);
+    void save_or_hold(Values::value_type& entry);
+    void commit_group() override;
     void write_through(const std::string& key, const Value& value);
     bool write_row(const std::string& key, const Value& value);
     bool write_unsaved();
@@ -161,6 +165,8 @@ private:
     Values values_;
     // Keys whose last write failed; they go out with the next write.
     std::set<std::string, std::less<>> unsaved_;
+    // The entries set in the open group, in the order of their first set.
+    std::vector<Values::value_type*> held_;
     bool failing_ = false;
     std::string write_error_;
     int lock_fd_ = -1;

@@ -5,6 +5,7 @@
 
 #include "platform/animation.h"
 #include "platform/physics.h"
+#include "platform/prefs.h"
 
 namespace engine {
 
@@ -23,6 +24,7 @@ struct DueLater {
 World::World(WorldConfig config, platform::PrefsStore& prefs, LogSink& log)
     : config_(config),
       prefs_(prefs),
+      commits_(dynamic_cast<GroupedCommits*>(&prefs)),
       log_(log),
       clock_(config.seed),
       input_(config.screen_width, config.screen_height),
@@ -54,6 +56,7 @@ bool World::load_now(const std::string& name) {
         return false;
     }
     active_scene_ = name;
+    const Dispatch build(*this);
     ++building_;
     it->second(*this);
     --building_;
@@ -153,6 +156,7 @@ void World::resume_frame_calls(Behaviour& b) {
 }
 
 void World::set_behaviour_live(Behaviour& b, bool live) {
+    const Dispatch call(*this);
     if (live) {
         if (!b.created_) {
             b.created_ = true;
@@ -194,6 +198,7 @@ void World::destroy(SceneObject& o, float delay) {
 
 void World::destroy_now(SceneObject& o) {
     if (o.destroyed_) return;
+    const Dispatch call(*this);
     // Children go first, so a parent's scripts are told last, as on a scene unload.
     auto kids = o.children_;
     for (auto* ch : kids) destroy_now(*ch);
@@ -309,6 +314,7 @@ void World::start_routine(Behaviour& b, platform::Routine routine) {
 }
 
 void World::resume(std::size_t i) {
+    const Dispatch step(*this);
     auto h = routines_[i].handle;
     h.resume();
     RoutineEntry& r = routines_[i];  // fetched again: the routine may have started others
@@ -335,21 +341,29 @@ bool World::frame(double unscaled_dt) {
     const double now = clock_.time() + kTimeEpsilon;
 
     // 1b. SDK stand-ins: last frame's worker joined, queued main-thread actions and due answers.
-    sdks_.begin_frame(unscaled_dt);
+    {
+        const Dispatch answers(*this);
+        sdks_.begin_frame(unscaled_dt);
+    }
 
     // 2. Input: the game-services client's answers to earlier requests, then this frame's keys and touches;
     //    swipe ends go to their handlers and touches drag scroll views.
-    services_.deliver();
-    input_.dispatch();
-    ui_layout_.drag(input_.touches(), ui_.screen_width(), ui_.screen_height());
+    {
+        const Dispatch handlers(*this);
+        services_.deliver();
+        input_.dispatch();
+        ui_layout_.drag(input_.touches(), ui_.screen_width(), ui_.screen_height());
+    }
 
     // 3. First-frame calls of scripts enabled since the last frame, in the order they were enabled.
     while (!starting_.empty()) {
         auto batch = std::exchange(starting_, {});
+        DispatchRun calls(*this);
         for (auto* b : batch) {
             if (!b || b->started_ || !b->enable_called_) continue;
             b->started_ = true;
             b->on_first_frame();
+            calls.returned();
             frame_list_.push_back(b);
             b->in_frame_list_ = true;
             after_list_.push_back(b);
@@ -359,14 +373,20 @@ bool World::frame(double unscaled_dt) {
     // 4. Per-frame calls, in the order the scripts started. Scripts that have no per-frame work
     //    say so on their first call and drop out of the list.
     //    Paused ones leave it too, until they resume.
-    for (std::size_t i = 0, n = frame_list_.size(); i < n; ++i) {
-        Behaviour* b = frame_list_[i];
-        if (!b || !b->enable_called_) continue;
-        if (b->wants_frame_) b->on_frame();
-        if (!b->wants_frame_) {
-            frame_list_[i] = nullptr;
-            b->in_frame_list_ = false;
-            lists_have_holes_ = true;
+    {
+        DispatchRun frame_calls(*this);
+        for (std::size_t i = 0, n = frame_list_.size(); i < n; ++i) {
+            Behaviour* b = frame_list_[i];
+            if (!b || !b->enable_called_) continue;
+            if (b->wants_frame_) {
+                b->on_frame();
+                frame_calls.returned();
+            }
+            if (!b->wants_frame_) {
+                frame_list_[i] = nullptr;
+                b->in_frame_list_ = false;
+                lists_have_holes_ = true;
+            }
         }
     }
 
@@ -387,6 +407,7 @@ bool World::frame(double unscaled_dt) {
                 {c.due + std::max(c.period, 1e-4f), call_seq_++, c.target, c.fn, c.period, c.name});
             std::push_heap(calls_.begin(), calls_.end(), DueLater{});
         }
+        const Dispatch call(*this);
         c.fn(*c.target);
         // A call may have destroyed or replaced later targets; they are checked as they come.
     }
@@ -405,22 +426,34 @@ bool World::frame(double unscaled_dt) {
     });
 
     // 7. Slides of user-interface elements advance on unscaled time; finished ones complete.
-    tweens_.step(clock_.frame_count() > 0 ? clock_.unscaled_delta() : 0.0f);
+    {
+        const Dispatch completions(*this);
+        tweens_.step(clock_.frame_count() > 0 ? clock_.unscaled_delta() : 0.0f);
+    }
 
     // 8. Animation controllers advance in game time and fire their clip events.
-    for (std::size_t i = 0, n = animators_.size(); i < n; ++i) {
-        platform::Animator* a = animators_[i];
-        if (a && a->enabled() && a->object().active_in_hierarchy_) a->advance(clock_.delta());
+    {
+        DispatchRun clip_events(*this);
+        for (std::size_t i = 0, n = animators_.size(); i < n; ++i) {
+            platform::Animator* a = animators_[i];
+            if (!a || !a->enabled() || !a->object().active_in_hierarchy_) continue;
+            a->advance(clock_.delta());
+            clip_events.returned();
+        }
     }
 
     // 9. After-frame calls.
-    for (std::size_t i = 0, n = after_list_.size(); i < n; ++i) {
-        Behaviour* b = after_list_[i];
-        if (!b || !b->enable_called_) continue;
-        b->on_after_frame();
-        if (!b->wants_after_frame_) {
-            after_list_[i] = nullptr;
-            lists_have_holes_ = true;
+    {
+        DispatchRun after_calls(*this);
+        for (std::size_t i = 0, n = after_list_.size(); i < n; ++i) {
+            Behaviour* b = after_list_[i];
+            if (!b || !b->enable_called_) continue;
+            b->on_after_frame();
+            after_calls.returned();
+            if (!b->wants_after_frame_) {
+                after_list_[i] = nullptr;
+                lists_have_holes_ = true;
+            }
         }
     }
 
@@ -456,11 +489,12 @@ bool World::frame(double unscaled_dt) {
 void World::deliver_contacts() {
     contacts_.clear();
     physics_.step(contacts_);
-    auto tell = [](platform::Collider& self, platform::Collider& other, bool trigger) {
+    auto tell = [this](platform::Collider& self, platform::Collider& other, bool trigger) {
         SceneObject& o = self.object();
         for (std::size_t i = 0; i < o.components_.size(); ++i) {
             auto* b = script(*o.components_[i]);
             if (!b || !b->enable_called_) continue;
+            const Dispatch call(*this);
             if (trigger)
                 b->on_trigger_enter(other.object());
             else
@@ -494,6 +528,7 @@ void World::switch_scene() {
     std::make_heap(timed_destroys_.begin(), timed_destroys_.end(), DueLater{});
     collect_garbage();
     active_scene_ = name;
+    const Dispatch build(*this);
     ++building_;
     it->second(*this);
     --building_;
@@ -527,7 +562,10 @@ void World::collect_garbage() {
 void World::quit() {
     auto all = behaviours_;
     for (auto* b : all)
-        if (b) b->on_app_quit();
+        if (b) {
+            const Dispatch call(*this);
+            b->on_app_quit();
+        }
 }
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 
 #include "engine/clock.h"
 #include "engine/facilities.h"
+#include "engine/groupedcommits.h"
 #include "engine/inputstate.h"
 #include "engine/physicsworld.h"
 #include "engine/tweener.h"
@@ -47,6 +48,44 @@ class World final : public platform::Runtime, public platform::Scene {
 public:
     // Scene content builds a scene through the facilities a script sees.
     using SceneBuilder = std::function<void(platform::Runtime&)>;
+
+    // Brackets one call into the game: the saved-progress writes made inside it, through any
+    // number of nested brackets, are committed together when the outermost one closes (when the
+    // store can group them). Made around every call the runtime dispatches; a backend that
+    // calls into the game itself makes one too.
+    class Dispatch {
+    public:
+        explicit Dispatch(World& world) : commits_(world.commits_) {
+            if (commits_) commits_->open_group();
+        }
+        ~Dispatch() {
+            if (commits_) commits_->close_group();
+        }
+        Dispatch(const Dispatch&) = delete;
+        Dispatch& operator=(const Dispatch&) = delete;
+
+    private:
+        GroupedCommits* commits_;
+    };
+    // The same for a run of calls (every script's frame call): one bracket, and what each call
+    // wrote is committed as it returns. Cheaper than a Dispatch a call where calls are many.
+    class DispatchRun {
+    public:
+        explicit DispatchRun(World& world) : commits_(world.commits_) {
+            if (commits_) commits_->open_group();
+        }
+        ~DispatchRun() {
+            if (commits_) commits_->close_group();
+        }
+        void returned() {
+            if (commits_) commits_->commit_so_far();
+        }
+        DispatchRun(const DispatchRun&) = delete;
+        DispatchRun& operator=(const DispatchRun&) = delete;
+
+    private:
+        GroupedCommits* commits_;
+    };
 
     World(WorldConfig config, platform::PrefsStore& prefs, LogSink& log);
     ~World() override;
@@ -167,6 +206,7 @@ private:
 
     WorldConfig config_;
     platform::PrefsStore& prefs_;
+    GroupedCommits* commits_;  // prefs_, when it can group its commits
     LogSink& log_;
     Clock clock_;
     InputState input_;

@@ -1,6 +1,8 @@
 #pragma once
 // The persistent key-value preferences store: 32-bit ints and strings under case-sensitive keys.
-// Every set is durable once it returns; reads never touch the disk. A key holding the other type
+// Every set is seen by reads at once and is durable once the runtime's call it was made in (a
+// button press, a frame call, a delayed call, ...) returns, together with the other sets of that
+// call; reads never touch the disk. A key holding the other type
 // reads as absent (the caller's default).
 
 #include <cstdint>

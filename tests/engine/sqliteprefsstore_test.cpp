@@ -412,6 +412,41 @@ TEST_F(SqlitePrefsStoreTest, FailedWritesAreKeptInMemoryLoggedOnceAndSavedLater)
     });
 }
 
+// A group's sets are read at once but reach the file together when the outermost group closes:
+// a process killed before then (here it ends with _exit, which runs no destructor) keeps none.
+TEST_F(SqlitePrefsStoreTest, AGroupReachesTheFileWholeWhenTheOutermostGroupCloses) {
+    const struct {
+        int opened, closed;
+        bool kept;
+    } cases[] = {{1, 0, false}, {2, 1, false}, {1, 1, true}, {2, 2, true}};
+    for (const auto& c : cases) {
+        fs::remove_all(file.parent_path());
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SqlitePrefsStore store(file);
+            store.set_int("before", 1);
+            for (int i = 0; i < c.opened; ++i) store.open_group();
+            store.set_int("totalcoins", 4500);
+            store.set_int("horse4", 1);
+            store.set_string("note", "bought");
+            const bool seen = store.get_int("totalcoins") == 4500 && store.get_string("note") == "bought";
+            for (int i = 0; i < c.closed; ++i) store.close_group();
+            _exit(seen ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        SqlitePrefsStore store(file, &log);
+        EXPECT_EQ(store.get_int("before"), 1);
+        EXPECT_EQ(store.has_key("totalcoins"), c.kept) << c.opened << " opened, " << c.closed << " closed";
+        EXPECT_EQ(store.has_key("horse4"), c.kept);
+        EXPECT_EQ(store.has_key("note"), c.kept);
+    }
+    EXPECT_THAT(log.errors, testing::IsEmpty());
+}
+
 // Changes held back by a full disk are saved as the game quits if there is room by then.
 TEST_F(SqlitePrefsStoreTest, ChangesHeldBackByAFullDiskGetALastTryAtExit) {
     in_child(false, [&] {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,7 +14,9 @@
 #include "engine/facilities.h"
 #include "engine/memoryprefsstore.h"
 #include "platform/behaviour.h"
+#include "platform/physics.h"
 #include "platform/time.h"
+#include "platform/ui.h"
 
 namespace {
 
@@ -279,6 +282,113 @@ TEST_F(WorldTest, ALongFrameStillShowsTheAskingSceneOnceMore) {
     EXPECT_EQ(world.active_name(), "one");
     world.frame(1.0);
     EXPECT_EQ(world.active_name(), "two");
+}
+
+// ---- saved-progress writes, one commit per call ----
+
+// Pays for something, as a purchase does: two writes that must reach the file together.
+class Buyer : public platform::Behaviour {
+public:
+    enum class When { never, create, first_frame, frame, contact };
+    explicit Buyer(When when) : when_(when) {}
+
+    void pay() {
+        prefs().set_int("coins", prefs().get_int("coins") - 500);
+        prefs().set_int("thing", prefs().get_int("thing") + 1);
+    }
+    platform::Routine paying() {
+        co_await platform::next_frame();
+        pay();
+    }
+
+private:
+    void on_create() override {
+        if (when_ == When::create) pay();
+    }
+    void on_first_frame() override {
+        if (when_ == When::first_frame) pay();
+    }
+    void on_frame() override {
+        if (when_ != When::frame) return pause_frame_calls();
+        pay();
+        when_ = When::never;
+    }
+    void on_trigger_enter(platform::SceneObject&) override {
+        if (when_ == When::contact) pay();
+    }
+    When when_;
+};
+
+TEST_F(WorldTest, EachCallTheRuntimeMakesCommitsItsWritesTogether) {
+    using When = Buyer::When;
+    auto buyer = [&](When when) -> Buyer& { return world.create("buyer").add<Buyer>(when); };
+    auto button_paying = [&](Buyer& b) -> platform::Button& {
+        auto& button = world.create("button").add<platform::Button>();
+        button.on_click<&Buyer::pay>(b);
+        return button;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"a script made", [&] { buyer(When::create); }},
+        {"a first-frame call",
+         [&] {
+             buyer(When::first_frame);
+             frames(1);
+         }},
+        {"a frame call",
+         [&] {
+             buyer(When::frame);
+             frames(1);
+         }},
+        {"a delayed call",
+         [&] {
+             buyer(When::never).invoke<&Buyer::pay>(0.05f);
+             frames(4);
+         }},
+        {"a routine's step",
+         [&] {
+             auto& b = buyer(When::never);
+             b.start_routine(b.paying());
+             frames(2);
+         }},
+        {"a contact",
+         [&] {
+             auto& b = buyer(When::contact);
+             b.object().add<platform::Body>();
+             b.object().add<platform::Collider>().trigger = true;
+             world.create("wall").add<platform::Collider>();
+             frames(1);
+         }},
+        {"a button pressed between frames", [&] { button_paying(buyer(When::never)).click(); }},
+        {"a slider moved between frames",
+         [&] {
+             auto& b = buyer(When::never);
+             auto& slider = world.create("slider").add<platform::Slider>();
+             slider.on_change([&b](float) { b.pay(); });
+             slider.set_value(1);
+         }},
+        {"a press that presses another",
+         [&] {
+             auto& inner = button_paying(buyer(When::never));
+             auto& outer = world.create("outer").add<platform::Button>();
+             outer.add_listener([&] { inner.click(); }, "press");
+             outer.click();
+         }},
+    };
+    for (const auto& c : cases) {
+        const int before = prefs.commits();
+        c.act();
+        EXPECT_EQ(prefs.commits(), before + 1) << c.name;
+        EXPECT_EQ(prefs.last_commit(), (std::vector<std::string>{"coins", "thing"})) << c.name;
+    }
+    // Outside any call each write is a commit of its own, as before.
+    const int before = prefs.commits();
+    prefs.set_int("coins", 1);
+    prefs.set_int("thing", 1);
+    EXPECT_EQ(prefs.commits(), before + 2);
 }
 
 }  // namespace

@@ -88,3 +88,42 @@ test("saved entries keep their type: an int, a string (line breaks and all), and
   assert.equal(d.log.filter((l) => l.text.includes('malformed entry "broken"')).length, 1);
   await context.close();
 });
+
+test("a group of writes the tab was cut off in is finished at the next load: the first-run defaults stay whole", async () => {
+  const context = await browser.newContext({ viewport: { width: 640, height: 360 } });
+  // The first tab dies two entries into the first group it writes out: from then on the browser
+  // keeps nothing of it.
+  await context.addInitScript(() => {
+    if (localStorage.getItem("test:died")) return;
+    const set = Storage.prototype.setItem;
+    let written = -1;  // entries set since the group's list
+    Storage.prototype.setItem = function (k, v) {
+      if (k === "hoofshot:commit") written = 0;
+      else if (written >= 0 && ++written > 2) {
+        set.call(this, "test:died", "1");
+        Storage.prototype.setItem = () => {
+          throw new DOMException("gone", "InvalidStateError");
+        };
+        throw new DOMException("gone", "InvalidStateError");
+      }
+      return set.call(this, k, v);
+    };
+  });
+  const first = await open(browser, server.url, "?scene=Town&fixed=1", { context });
+  await clock_reaches(first.page, 0.5);
+  const left = await first.page.evaluate(() => ({
+    list: localStorage.getItem("hoofshot:commit") !== null,
+    entries: Object.keys(localStorage).filter((k) => k.startsWith("hoofshot/")).length,
+  }));
+  assert.deepEqual(left, { list: true, entries: 2 });
+  await first.page.close();
+
+  const second = await open(browser, server.url, "?scene=Town&fixed=1", { context });
+  await clock_reaches(second.page, 0.5);
+  const { prefs } = await dump(second.page);
+  const defaults = { magnetduration: 0, boosttime: 0, sheildtime: 0, isttime: 2, totalgems: 3, arrowbought: 0,
+                     bowbought: 0, horsebought: 0, arrowselected: 0, bowselected: 0, showcap: 0 };
+  for (const [key, value] of Object.entries(defaults)) assert.equal(prefs[key], value, key);
+  assert.equal(await second.page.evaluate(() => localStorage.getItem("hoofshot:commit")), null);
+  await context.close();
+});

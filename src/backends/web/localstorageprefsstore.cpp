@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -23,20 +24,45 @@ int hex_digit(char c) {
 
 // Every saved entry as "key\nvalue\n" pairs ("" outside a browser); the caller frees it. Keys
 // and values travel percent-encoded, so a line break in a saved text cannot split its entry.
-EM_JS(char*, saved_entries, (), {
+// A group of writes that a closed tab left half done (see save_entries) is finished first, or,
+// in a read-only page, only read as if it were.
+EM_JS(char*, saved_entries, (int read_only), {
     var out = "";
     try {
         if (typeof localStorage == "undefined") return 0;
+        var items = new Map();
         for (var i = 0; i < localStorage.length; ++i) {
             var k = localStorage.key(i);
-            if (!k.startsWith("hoofshot/")) continue;
+            if (k.startsWith("hoofshot/")) items.set(k, localStorage.getItem(k));
+        }
+        var pending = localStorage.getItem("hoofshot:commit");
+        if (pending != null) {
+            var group = [];
             try {
-                out += encodeURIComponent(k.substring(9)) + "\n" +
-                       encodeURIComponent(localStorage.getItem(k)) + "\n";
+                group = JSON.parse(pending).filter(function(e) {
+                    return Array.isArray(e) && typeof e[0] == "string" && e[0].startsWith("hoofshot/") &&
+                           typeof e[1] == "string";
+                });
+            } catch (e) {
+                // Not a list of ours: nothing to finish.
+            }
+            group.forEach(function(e) { items.set(e[0], e[1]); });
+            if (!read_only) {
+                try {
+                    group.forEach(function(e) { localStorage.setItem(e[0], e[1]); });
+                    localStorage.removeItem("hoofshot:commit");
+                } catch (e) {
+                    // Full: the group stays where it is, to be finished at the next load.
+                }
+            }
+        }
+        items.forEach(function(value, k) {
+            try {
+                out += encodeURIComponent(k.substring(9)) + "\n" + encodeURIComponent(value) + "\n";
             } catch (e) {
                 // Text that is not whole UTF-16 (a lone surrogate) is not ours: left where it is.
             }
-        }
+        });
     } catch (e) {
         return 0;
     }
@@ -51,6 +77,25 @@ EM_JS(int, save_entry, (const char* key, const char* value), {
     try {
         if (typeof localStorage == "undefined") return 0;
         localStorage.setItem("hoofshot/" + UTF8ToString(key), UTF8ToString(value));
+        return 1;
+    } catch (e) {
+        return 0;
+    }
+});
+
+// Keeps `count` entries as one: the whole list goes into a single item first, which the browser
+// keeps whole or not at all, and comes out once every entry is in place. True once it has all.
+EM_JS(int, save_entries, (const char* const* keys, const char* const* values, int count), {
+    try {
+        if (typeof localStorage == "undefined") return 0;
+        var group = [];
+        for (var i = 0; i < count; ++i)
+            group.push([
+                "hoofshot/" + UTF8ToString(HEAPU32[(keys >> 2) + i]), UTF8ToString(HEAPU32[(values >> 2) + i])
+            ]);
+        localStorage.setItem("hoofshot:commit", JSON.stringify(group));
+        group.forEach(function(e) { localStorage.setItem(e[0], e[1]); });
+        localStorage.removeItem("hoofshot:commit");
         return 1;
     } catch (e) {
         return 0;
@@ -82,7 +127,7 @@ std::string percent_decoded(std::string_view text) {
 
 LocalStoragePrefsStore::LocalStoragePrefsStore(platform::Log& log, bool read_only)
     : log_(log), read_only_(read_only) {
-    char* all = saved_entries();
+    char* all = saved_entries(read_only ? 1 : 0);
     if (!all) {
         saving_ = false;
         return;
@@ -118,7 +163,30 @@ std::optional<Entry> LocalStoragePrefsStore::decode(std::string key, const std::
 void LocalStoragePrefsStore::write(const Entry& e) {
     entries_[e.key] = e;
     if (read_only_ || !saving_) return;
-    if (save_entry(e.key.c_str(), encode(e).c_str())) return;
+    if (!in_group()) return save({&entries_[e.key]});
+    if (std::find(held_.begin(), held_.end(), e.key) == held_.end()) held_.push_back(e.key);
+    hold();
+}
+
+void LocalStoragePrefsStore::commit_group() {
+    std::vector<const Entry*> group;
+    for (const auto& key : held_) group.push_back(&entries_[key]);
+    held_.clear();
+    if (!read_only_ && saving_) save(group);
+}
+
+void LocalStoragePrefsStore::save(const std::vector<const Entry*>& group) {
+    std::vector<std::string> values;
+    std::vector<const char*> keys, texts;
+    for (const Entry* e : group) values.push_back(encode(*e));
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        keys.push_back(group[i]->key.c_str());
+        texts.push_back(values[i].c_str());
+    }
+    const bool kept = group.size() == 1
+                          ? save_entry(keys[0], texts[0])
+                          : save_entries(keys.data(), texts.data(), static_cast<int>(group.size()));
+    if (kept) return;
     saving_ = false;
     log_.error(
         "saved progress: the browser refused to store it (full, or private browsing); "

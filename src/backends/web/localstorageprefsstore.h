@@ -1,6 +1,9 @@
 #pragma once
 // Saved progress in the browser's localStorage, which the browser writes through synchronously:
-// a set is kept once it returns, across a reload, a closed tab or a crashed one. localStorage holds
+// a set is kept once it returns, across a reload, a closed tab or a crashed one. The sets of a
+// group (GroupedCommits) are kept when it closes, all of them or none: they go into one item
+// "hoofshot:commit" first, which the next load finishes if the tab closed before they were in
+// their places. localStorage holds
 // only strings, so each entry is stored under "hoofshot/<key>" as "i:<decimal>" or "s:<text>": int
 // and string entries stay apart and a key of the other type reads as absent. Reads never touch the
 // storage. Storage that is full or refused (private browsing) is logged once and the page is told
@@ -13,13 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/groupedcommits.h"
 #include "engine/sqliteprefsstore.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 
 namespace web {
 
-class LocalStoragePrefsStore final : public platform::PrefsStore {
+class LocalStoragePrefsStore final : public platform::PrefsStore, public engine::GroupedCommits {
 public:
     LocalStoragePrefsStore(platform::Log& log, bool read_only);
 
@@ -40,11 +44,14 @@ public:
 
 private:
     void write(const engine::SqlitePrefsStore::Entry& e);
+    void commit_group() override;
+    void save(const std::vector<const engine::SqlitePrefsStore::Entry*>& group);
 
     platform::Log& log_;
     bool read_only_;
     bool saving_ = true;
     std::map<std::string, engine::SqlitePrefsStore::Entry, std::less<>> entries_;
+    std::vector<std::string> held_;  // keys set in the open group, in the order of their first set
 };
 
 }  // namespace web
