@@ -327,7 +327,9 @@ void World::resume(std::size_t i) {
 
 // One frame, phase by phase as docs/frame.md lists them (13, sound, and 14, rendering, are the backends').
 bool World::frame(double unscaled_dt) {
-    // 0. Suspended behind a full-screen advert: none of the phases below runs.
+    // 0. Suspended behind a full-screen advert: none of the phases below runs. Whatever the last
+    //    frame's SDK worker did counts, so the answer is the same on every run.
+    sdks_.dispatch.join_worker();
     if (sdks_.suspend_app()) {
         suspended_frame(unscaled_dt);
         return !app_.quit_requested();
