@@ -140,10 +140,10 @@ EMSCRIPTEN_KEEPALIVE char* hoofshot_dump() {
     return strdup(g_session->commands->dump().c_str());
 }
 
-// Seconds of the unscaled clock: how far the game has come, without taking the events a dump
-// hands over (log lines, advert loads, opened addresses).
+// Seconds of the launch clock (running on behind an advert): how far the game has come, without
+// taking the events a dump hands over (log lines, advert loads, opened addresses).
 EMSCRIPTEN_KEEPALIVE double hoofshot_clock() {
-    return g_session ? g_session->world.clock().unscaled_time() : 0;
+    return g_session ? g_session->world.clock().launch_time() : 0;
 }
 
 // Carries out one scenario command now ("swipe left", "click Play"); "" when it was carried

@@ -21,6 +21,7 @@ Clock::Clock(std::uint64_t seed) {
 }
 
 void Clock::begin_frame(double unscaled_dt) {
+    advance_launch(unscaled_dt);
     ++frame_;
     unscaled_delta_ = static_cast<float>(unscaled_dt);
     delta_ = unscaled_delta_ * scale_;
@@ -28,6 +29,10 @@ void Clock::begin_frame(double unscaled_dt) {
         unscaled_time_ += unscaled_dt;
         time_ += unscaled_dt * scale_;
     }
+}
+
+void Clock::advance_launch(double unscaled_dt) {
+    if (++launch_frame_ > 0) launch_time_ += unscaled_dt;
 }
 
 // xoshiro256**: small, fast and the same on every platform.

@@ -208,7 +208,7 @@ std::string iso_from_ticks(std::uint64_t ticks) {
 void AppState::set_wall_clock(std::uint64_t ticks) {
     wall_clock_set_ = true;
     wall_ticks_ = ticks;
-    wall_since_ = clock_.unscaled_time();
+    wall_since_ = clock_.launch_time();
 }
 
 void AppState::advance_wall_clock(double seconds) {
@@ -225,7 +225,7 @@ void AppState::advance_wall_clock(double seconds) {
 
 std::uint64_t AppState::local_ticks() const {
     if (wall_clock_set_) {
-        const double run = (clock_.unscaled_time() - wall_since_) * static_cast<double>(kTicksPerSecond);
+        const double run = (clock_.launch_time() - wall_since_) * static_cast<double>(kTicksPerSecond);
         return wall_ticks_ + static_cast<std::uint64_t>(std::llround(run));
     }
     // Real local time: the Unix time plus the zone's offset.

@@ -137,8 +137,8 @@ std::string shown_safely(std::string_view text, std::size_t max = 200);
 // refused. An address opened is kept for the dumps, unless the app hands it to the desktop's
 // opener (a window run on a desktop): then xdg-open gets it as one argument of its own process,
 // never through a shell. Headless runs, screenshots and tests never start the opener.
-// The wall clock reads the real local time until it is set; a set clock runs on with the
-// unscaled clock of `clock`, so a headless run sees time pass frame by frame.
+// The wall clock reads the real local time until it is set; a set clock runs on with the launch
+// clock of `clock`, so a headless run sees time pass frame by frame, also behind an advert.
 class AppState final : public platform::App {
 public:
     AppState(platform::Log& log, const Clock& clock) : log_(log), clock_(clock) {}
@@ -167,7 +167,7 @@ private:
     bool system_opener_ = false;
     std::vector<std::string> opened_;
     bool wall_clock_set_ = false;
-    std::uint64_t wall_ticks_ = 0;  // what the set clock read at unscaled time wall_since_
+    std::uint64_t wall_ticks_ = 0;  // what the set clock read at launch time wall_since_
     double wall_since_ = 0;
 };
 

@@ -40,6 +40,12 @@ void InputState::dispatch() {
     }
 }
 
+void InputState::drop_queued() {
+    queued_keys_.clear();
+    queued_touches_.clear();
+    queued_swipes_.clear();
+}
+
 bool InputState::key_pressed(platform::Key key) const {
     return std::find(keys_.begin(), keys_.end(), key) != keys_.end();
 }

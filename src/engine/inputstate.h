@@ -25,6 +25,9 @@ public:
 
     // The input phase: the queued input becomes this frame's, swipe handlers run.
     void dispatch();
+    // Input given while something stands in front of the game (an advert, the consent form) never
+    // reaches it.
+    void drop_queued();
 
     bool key_pressed(platform::Key key) const override;
     const std::vector<platform::Touch>& touches() const override { return touches_; }

@@ -335,22 +335,34 @@ void World::resume(std::size_t i) {
 
 // One frame, phase by phase as docs/frame.md lists them (13, sound, and 14, rendering, are the backends').
 bool World::frame(double unscaled_dt) {
+    // 0. Suspended behind a full-screen advert: none of the phases below runs. Whatever the last
+    //    frame's SDK worker did counts, so the answer is the same on every run.
+    sdks_.dispatch.join_worker();
+    if (sdks_.suspend_app()) {
+        suspended_frame(unscaled_dt);
+        return !app_.quit_requested();
+    }
+    const bool covered = sdks_.cover_app();
+
     // 1. Clock.
     clock_.begin_frame(unscaled_dt);
     in_frame_ = true;
     const double now = clock_.time() + kTimeEpsilon;
 
-    // 1b. SDK stand-ins: last frame's worker joined, queued main-thread actions and due answers.
+    // 1b. SDK stand-ins: last frame's worker joined, queued main-thread actions and due answers
+    //     (after a suspension, everything that fell due meanwhile, in order).
     {
         const Dispatch answers(*this);
-        sdks_.begin_frame(unscaled_dt);
+        sdks_.begin_frame();
     }
 
-    // 2. Input: the game-services client's answers to earlier requests, then this frame's keys and touches;
-    //    swipe ends go to their handlers and touches drag scroll views.
+    // 2. Input: the game-services client's answers to earlier requests, then this frame's keys and touches
+    //    (none while the consent form is in front); swipe ends go to their handlers and touches drag
+    //    scroll views.
     {
         const Dispatch handlers(*this);
         services_.deliver();
+        if (covered) input_.drop_queued();
         input_.dispatch();
         ui_layout_.drag(input_.touches(), ui_.screen_width(), ui_.screen_height());
     }
@@ -482,8 +494,26 @@ bool World::frame(double unscaled_dt) {
     // 12b. SDK answers due on a worker thread start; they are joined before the next frame.
     sdks_.end_frame();
     in_frame_ = false;
+    note_cover();
 
     return !app_.quit_requested();
+}
+
+// As an app behind another activity on a phone: no game time, unscaled time or frame of the world
+// passes, no script is called, nothing moves, and the last picture stays under the advert. The
+// launch clock and the stand-ins' own clock run on; input given meanwhile is lost.
+void World::suspended_frame(double unscaled_dt) {
+    clock_.begin_suspended_frame(unscaled_dt);
+    sdks_.begin_suspended_frame(unscaled_dt);
+    input_.drop_queued();
+    sdks_.end_frame();
+    note_cover();
+}
+
+void World::note_cover() {
+    const bool covered = sdks_.cover_app();
+    newly_covered_ = covered && !covered_;
+    covered_ = covered;
 }
 
 void World::deliver_contacts() {

@@ -97,8 +97,14 @@ public:
     // Builds the named scene now (the first scene of a launch); false if it is unknown.
     bool load_now(const std::string& name);
 
-    // One frame of unscaled_dt seconds; false once the app has asked to quit.
+    // One frame of unscaled_dt seconds; false once the app has asked to quit. While a full-screen
+    // advert is on screen the app is suspended behind it and the frame is a suspended one: only
+    // the launch clock and the SDK stand-ins' own clock advance (see docs/frame.md).
     bool frame(double unscaled_dt);
+    // The frame just run ended with a full-screen advert or the consent form newly in front of the
+    // game. The player has left the ride as when the window loses focus: the backend presses the
+    // pause control.
+    bool newly_covered() const { return newly_covered_; }
     // Calls on_app_quit on every live script.
     void quit();
 
@@ -201,6 +207,8 @@ private:
     void drop_calls_of(platform::Behaviour& b);
     void resume(std::size_t routine);
     void switch_scene();
+    void suspended_frame(double unscaled_dt);
+    void note_cover();
     void deliver_contacts();
     void collect_garbage();
 
@@ -227,6 +235,7 @@ private:
     std::int64_t pending_scene_frame_ = 0;  // the switch comes after this frame
     double pending_scene_due_ = 0;          // and once the unscaled clock has reached this
     bool in_frame_ = false;
+    bool covered_ = false, newly_covered_ = false;
 
     std::unordered_map<std::uint32_t, std::unique_ptr<platform::SceneObject>> objects_by_id_;  // owns all
     std::vector<platform::SceneObject*> order_;

@@ -27,13 +27,19 @@ void Dispatch::join_worker() {
     if (worker_.joinable()) worker_.join();
 }
 
-void Dispatch::begin_frame() {
+void Dispatch::count_frame() {
     join_worker();
-    {
-        std::lock_guard lock(mutex_);
-        ++frame_;
-    }
+    std::lock_guard lock(mutex_);
+    ++frame_;
+}
+
+void Dispatch::begin_frame() {
+    count_frame();
     for (auto& item : take_due(Thread::Main)) item.work();
+}
+
+void Dispatch::begin_suspended_frame() {
+    count_frame();
 }
 
 void Dispatch::end_frame() {

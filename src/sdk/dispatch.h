@@ -28,6 +28,10 @@ public:
     // Start of a frame: the worker of the last frame is joined, then the main-thread work that is
     // due runs in the order it was asked for. Work asked for meanwhile waits for the next frame.
     void begin_frame();
+    // Start of a frame the app spends suspended (behind a full-screen advert): the frame counts,
+    // so answers fall due on time, but main-thread work that is due waits for the first frame the
+    // app runs again, and runs then in the order it was asked for.
+    void begin_suspended_frame();
     // End of a frame: the worker-thread work that is due starts on one worker thread.
     void end_frame();
     // Waits for the last frame's worker, if one still runs.
@@ -45,6 +49,7 @@ private:
         std::function<void()> work;
     };
     std::vector<Item> take_due(Thread where);
+    void count_frame();
 
     std::mutex mutex_;
     std::vector<Item> items_;

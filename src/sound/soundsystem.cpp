@@ -171,7 +171,8 @@ void SoundSystem::update(engine::World& world) {
     Device& d = *device_;
     engine::AudioMixer& mixer = world.audio_mixer();
     mixer.listen();
-    alListenerf(AL_GAIN, std::clamp(mixer.volume(), 0.0f, 1.0f));
+    // Behind a full-screen advert the app is suspended, and its sound with it.
+    alListenerf(AL_GAIN, world.sdks().suspend_app() ? 0.0f : std::clamp(mixer.volume(), 0.0f, 1.0f));
 
     for (const auto& shot : mixer.take_one_shots())
         if (ALuint buf = d.buffer(shot.clip)) d.play_shot(buf, shot.volume);

@@ -70,6 +70,127 @@ TEST(AdScenario, TheAdvertReviveRevivesTheRiderAfterTheAdvertIsWatchedAndPaysNot
     EXPECT_EQ(loads(r, "rewarded", 7.3, 7.3), 1) << "0.3 s of game time after the revive";
 }
 
+// Reward, then closed, and the revive they bring, all on the first frame the app runs after the
+// advert: nothing of it happens while the world stands behind the video.
+TEST(AdScenario, ARewardedReviveComesAsRewardThenClosedOnTheFirstFrameAfterTheAdvert) {
+    TempDir dir;
+    scenes::TownSettings town;
+    for (auto& seg : town.street.segments) seg = {{K::Block, 0, 60}};
+    auto r = run_game(dir.path() / "prefs.sqlite3", {"--scene", "Town", "--seconds", "7.5"},
+                      "5 click advertrevive\n7 ad watch\n" + testing_support::dump_every_frame(5, 7.1), town);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto held = r.at(5)["frame"].get<int>();
+    for (double t = 5 + 1.0 / 60; t < 7 - 1e-9; t += 1.0 / 60) {
+        const auto& d = r.at(t);
+        ASSERT_EQ(d["ads"]["showing"], "rewarded") << t;
+        EXPECT_EQ(d["frame"], held) << t;
+        EXPECT_TRUE(d["log"].empty()) << t << ": " << d["log"];
+        EXPECT_EQ(d["run"]["speed"], 0) << t;
+    }
+    const auto& after = r.at(7);
+    EXPECT_EQ(after["frame"], held + 1);
+    std::vector<std::string> lines;
+    for (const auto& l : after["log"]) lines.push_back(l["text"]);
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"Rewarded ad opening.", "Rewarded ad recorded an impression.",
+                                        "Rewarded ad received a paid event. (currency: USD, value: 1200",
+                                        "Rewarded ad granted a reward: 10", "Rewarded ad closed."}));
+    EXPECT_EQ(after["run"]["speed"], 3.5);
+    EXPECT_FALSE(is_active(after, "deathpanel"));
+}
+
+// On the way into a run the interstitial comes up over the loading panel. The game stands where it
+// stood behind it, however long it stays, and the run starts only once it is closed.
+struct IntoARun {
+    std::string name;
+    std::string scene;
+    std::string press;  // the presses that ask for the advert
+    double shown;       // when it comes up
+    friend void PrintTo(const IntoARun& c, std::ostream* os) { *os << c.name; }
+};
+
+class TheWayIntoARun : public testing::TestWithParam<IntoARun> {};
+
+TEST_P(TheWayIntoARun, StandsStillBehindTheInterstitialUntilItIsClosed) {
+    TempDir dir;
+    const auto& c = GetParam();
+    const double closed = c.shown + 8.2;
+    auto r = run_game(
+        dir.path() / "prefs.sqlite3", {"--scene", c.scene, "--seconds", std::to_string(closed + 6)},
+        c.press + testing_support::dumps_every(0.5, c.shown, c.shown + 8) + "8.5 swipe left\n" +
+            std::to_string(closed) + " ad close\n" + testing_support::dump_every_frame(closed, closed + 5.5));
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto& up = r.at(c.shown);
+    ASSERT_EQ(up["ads"]["showing"], "interstitial");
+    EXPECT_TRUE(is_active(up, "LoadingPanel"));
+    for (double t = c.shown + 0.5; t <= c.shown + 8 + 1e-9; t += 0.5) {
+        const auto& d = r.at(t);
+        EXPECT_EQ(d["ads"]["showing"], "interstitial") << t;
+        EXPECT_EQ(d["frame"], up["frame"]) << t;
+        EXPECT_EQ(d["scene"], up["scene"]) << t;
+        EXPECT_EQ(d["run"]["score"], up["run"]["score"]) << t;
+        EXPECT_EQ(d["player"], up["player"]) << t;
+        EXPECT_FALSE(d["labels"].contains("CountDownText")) << "no countdown has started at " << t;
+    }
+
+    // Closed: the load's last moments, then the new run's countdown from "3", its rider at the spawn.
+    const nlohmann::json* first = nullptr;
+    for (const auto& d : r.dumps)
+        if (d["t"] >= closed && d["labels"].value("CountDownText", "") == "3") {
+            first = &d;
+            break;
+        }
+    ASSERT_NE(first, nullptr) << "the run's scene never came";
+    const double start = (*first)["t"];
+    EXPECT_LE(start - closed, 0.25 + 1.0 / 60 + 1e-9);
+    EXPECT_EQ((*first)["rider"]["lane"], 0);
+    const auto& go = r.at(start + 3);
+    EXPECT_EQ(go["labels"]["CountDownText"], "GO!");
+    EXPECT_EQ(go["player"], (*first)["player"]) << "the rider waits at the spawn through the countdown";
+    EXPECT_LE(go["run"]["score"], 1) << "no run went on behind the advert";
+    // And it plays as any run: the score climbs, the rider rides on, nothing has killed it.
+    const auto& riding = r.at(start + 5);
+    EXPECT_GE(riding["run"]["score"], 18);
+    EXPECT_GT(riding["player"]["z"], go["player"]["z"]);
+    EXPECT_FALSE(is_active(riding, "deathpanel"));
+    EXPECT_EQ(riding["timescale"], 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, TheWayIntoARun,
+    testing::Values(IntoARun{"FromTheMenu", "Menu",
+                             "0.5 click playbutton\n1 click nextbutton\n2 click LoadScene Town\n", 2.1},
+                    IntoARun{"Restart", "Town", "5 click pausebutton\n5.5 click restartbutton\n", 5.5}),
+    [](const testing::TestParamInfo<IntoARun>& info) { return info.param.name; });
+
+// What stands in front of a ride takes the player from it, as lost focus does: the pause control
+// is pressed once. An advert suspends the world; the consent form is a dialog over the running
+// app. Neither lets a tap through to the game behind it.
+TEST(AdScenario, AnAdvertOrTheConsentFormOverARidePressesPauseAndTakesEveryTap) {
+    TempDir dir;
+    auto advert = run_game(dir.path() / "advert.sqlite3", {"--scene", "Town", "--seconds", "7"},
+                           "4.5 app background\n4.5 app foreground\n4.6 dump\n5 dump\n"
+                           "5.1 click resumebutton\n");
+    EXPECT_EQ(advert.exit_code, 1);
+    EXPECT_NE(advert.err.find("line 5: click resumebutton: a full-screen advert is in front of the game"),
+              std::string::npos)
+        << advert.err;
+    EXPECT_EQ(advert.at(4.6)["ads"]["showing"], "appopen");
+    EXPECT_TRUE(is_active(advert.at(4.6), "pausepanel"));
+    EXPECT_EQ(advert.at(5)["frame"], advert.at(4.6)["frame"]);
+
+    auto consent = run_game(dir.path() / "consent.sqlite3", {"--scene", "Town", "--seconds", "3"},
+                            "0 consent status required\n1 dump\n1.5 dump\n2 click resumebutton\n");
+    EXPECT_EQ(consent.exit_code, 1);
+    EXPECT_NE(consent.err.find("line 4: click resumebutton: the consent form is in front of the game"),
+              std::string::npos)
+        << consent.err;
+    ASSERT_TRUE(consent.at(1)["consent"]["form_showing"].get<bool>());
+    EXPECT_TRUE(is_active(consent.at(1), "pausepanel"));
+    EXPECT_EQ(consent.at(1.5)["frame"].get<int>(), consent.at(1)["frame"].get<int>() + 30)
+        << "the app runs on behind the form";
+}
+
 TEST(AdScenario, AnAdvertClosedEarlyLeavesThePanel) {
     TempDir dir;
     scenes::TownSettings town;

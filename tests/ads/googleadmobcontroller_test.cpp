@@ -129,14 +129,14 @@ TEST_F(AdWorld, TheSecondInterstitialIsNotReadyTheFirstTimeAndShowsOnALaterCall)
     frames(2);
     ASSERT_TRUE(ads().showing());
     EXPECT_EQ(ads().showing()->format, AdFormat::Interstitial);
-    EXPECT_EQ(lines(), (std::vector<std::string>{
-                           "Interstitial ad opening.", "Interstitial ad recorded an impression.",
-                           "Interstitial ad received a paid event. (currency: USD, value: 1200"}));
+    EXPECT_EQ(lines(), std::vector<std::string>{}) << "the app is suspended behind the advert";
     ads().click();
     ads().close();
     frames(1);
     EXPECT_EQ(lines(),
-              (std::vector<std::string>{"Interstitial ad recorded a click.", "Interstitial ad closed."}));
+              (std::vector<std::string>{"Interstitial ad opening.", "Interstitial ad recorded an impression.",
+                                        "Interstitial ad received a paid event. (currency: USD, value: 1200",
+                                        "Interstitial ad recorded a click.", "Interstitial ad closed."}));
     EXPECT_FALSE(ads().showing());
 }
 
@@ -183,6 +183,7 @@ TEST_F(AdWorld, TheReloadAfterARewardedShowWaitsWhileGameTimeStandsStill) {
     loads();
     world.time().set_scale(0);
     controller().ShowRewardedAd();
+    ads().close();
     frames(120);
     EXPECT_EQ(loads_of(AdFormat::Rewarded), 0);
     world.time().set_scale(1);

@@ -116,6 +116,49 @@ TEST_F(WorldTest, DelayedCallsRunInGameTimeAndStopWhileTheScaleIsZero) {
     EXPECT_EQ(after, 1);
 }
 
+// Behind a full-screen advert the app is suspended: no call, and no clock but the launch clock.
+// What the SDK had for the main thread meanwhile comes, in order, on the first frame after it.
+TEST_F(WorldTest, BehindAFullScreenAdvertNothingRunsAndTheSdksMainThreadWorkWaitsInOrder) {
+    Recorder* r = nullptr;
+    world.register_scene("s", [&](platform::Runtime&) { r = &make("a"); });
+    world.load_now("s");
+    auto& ads = world.sdks().ads;
+    ads.set_raise_ad_events_on_main_thread(true);
+    std::shared_ptr<platform::InterstitialAd> ad;
+    ads.load_interstitial("ca-app-pub-3940256099942544/1033173712", {},
+                          [&](std::shared_ptr<platform::InterstitialAd> a, std::optional<platform::AdError>) {
+                              ad = std::move(a);
+                          });
+    frames(sdk::MobileAds::kLoadFrames + 1);
+    ASSERT_TRUE(ad);
+    ad->on_opened.add([&] { journal.push_back("sdk.opened"); });
+    ad->on_closed.add([&] { journal.push_back("sdk.closed"); });
+    r->invoke<&Recorder::tick>(0.1f);
+    take();
+    ad->show();
+    world.sdks().dispatch.after(3, sdk::Thread::Main, [&] { journal.push_back("sdk.answer"); });
+    ads.execute_in_update([&] { journal.push_back("sdk.action"); });
+    const auto& clock = world.clock();
+    const auto frame = clock.frame_count(), launched = clock.launch_frame();
+    const double time = clock.time(), unscaled = clock.unscaled_time();
+    frames(120);
+    EXPECT_TRUE(take().empty());
+    EXPECT_EQ(clock.frame_count(), frame);
+    EXPECT_EQ(clock.time(), time);
+    EXPECT_EQ(clock.unscaled_time(), unscaled);
+    EXPECT_EQ(clock.launch_frame(), launched + 120);
+    EXPECT_NEAR(clock.launch_time(), (static_cast<double>(launched) + 120) / 60, 1e-9);
+    ads.close();
+    frames(1);
+    EXPECT_EQ(take(), (std::vector<std::string>{"sdk.action", "sdk.opened", "sdk.answer", "sdk.closed",
+                                                "a.frame", "a.after"}));
+    // The world goes on where it stood: the tick due 0.1 s after the advert came is 6 frames away.
+    frames(4);
+    take();
+    frames(1);
+    EXPECT_EQ(take(), (std::vector<std::string>{"a.frame", "a.tick", "a.after"}));
+}
+
 TEST_F(WorldTest, DelayedCallsAndRoutinesGoWithTheirObject) {
     Recorder* r = nullptr;
     world.register_scene("s", [&](platform::Runtime&) { r = &make("a"); });

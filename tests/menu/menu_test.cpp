@@ -264,22 +264,28 @@ TEST(MenuNavigation, ASceneButtonLoadsBehindTheLoadingPanelAndAsksForAnInterstit
     TempDir dir;
     auto r = menu(dir.path() / "prefs.sqlite3",
                   "0.5 click playbutton\n1 click nextbutton\n2 click LoadScene Town\n2 dump\n" +
-                      dump_every_frame(2.02, 2.3),
-                  2.4);
+                      dump_every_frame(2.02, 2.3) + "2.5 ad close\n" + dump_every_frame(2.5, 2.8),
+                  2.9);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(is_active(r.at(2), "LoadingPanel"));
     double asked = -1, arrived = -1;
     for (const auto& d : r.dumps) {
-        for (const auto& l : d["log"])
-            if (l["text"] == "Interstitial ad opening." && asked < 0) asked = d["t"];
-        if (d["scene"] == "Town" && arrived < 0) arrived = d["t"];
+        if (d["ads"]["showing"] == "interstitial" && asked < 0) asked = d["t"];
+        if (d["scene"] == "Town" && arrived < 0) arrived = d["frame"].get<double>() / 60;
     }
     // Clicked before the frame at 2 s, the menu's clock stood at 119/60 s. The request comes
-    // 0.1 s later and the advert opens on the SDK's next frame, while the menu still shows.
+    // 0.1 s later, while the menu still shows; the menu then stands still behind the advert, and
+    // the load's last moments come once it is closed, by the world's own clock.
     const double clicked = 119.0 / 60;
     EXPECT_GE(asked, clicked + 0.1 - 1e-9);
     EXPECT_LE(asked, clicked + 0.1 + 1.0 / 60 + 1e-9);
+    EXPECT_EQ(r.at(2.3)["scene"], "Menu");
+    EXPECT_EQ(r.at(2.3)["frame"], r.at(asked)["frame"]);
     EXPECT_NEAR(arrived, clicked + 0.25, 1e-9);
+    std::vector<std::string> on_close;
+    for (const auto& l : r.at(2.5)["log"]) on_close.push_back(l["text"]);
+    EXPECT_EQ(std::count(on_close.begin(), on_close.end(), "Interstitial ad opening."), 1)
+        << "the advert's events wait for the app to run again";
 }
 
 TEST(MenuNavigation, TheButtonPanelSlidesInAfterADelayAndExitAsksFirst) {
@@ -474,7 +480,7 @@ TEST(FirstRun, TheMenuSetsUpTheStoreSoALevelBoughtBeforeTheFirstRideIsKept) {
     const std::string script =
         "0.05 dump\n0.1 click dailyrewardbutton\n1 click claimbutton\n1.2 click dailyclose\n"
         "2 click upgradesbutton\n2.5 click clickonbuyboost\n2.6 dump\n"
-        "3 click playbutton\n3.5 click nextbutton\n4 click LoadScene Town\n9 dump\n";
+        "3 click playbutton\n3.5 click nextbutton\n4 click LoadScene Town\n4.5 ad close\n9 dump\n";
     auto r = run_game(prefs, {"--scene", "Menu", "--seconds", "9.1"}, script);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const auto& fresh = r.at(0.05);
@@ -526,7 +532,7 @@ TEST(MenuLoop, MenuToTownGiveUpAndBackKeepsCoinsGemsAndTheBestDistance) {
     scenes::TownSettings town;
     for (auto& seg : town.street.segments) seg = {{K::Coins, 0, 20, 5, 6}, {K::Block, 0, 80}};
     const std::string to_town =
-        "0.5 click playbutton\n1 click nextbutton\n1.5 click LoadScene Town\n1.5 dump\n";
+        "0.5 click playbutton\n1 click nextbutton\n1.5 click LoadScene Town\n1.5 dump\n1.8 ad close\n";
     // The first ride finds when the rider meets the barrier.
     TempDir dir;
     const auto probe_prefs = dir.path() / "probe.sqlite3";
@@ -545,6 +551,7 @@ TEST(MenuLoop, MenuToTownGiveUpAndBackKeepsCoinsGemsAndTheBestDistance) {
     std::ostringstream script;
     script << std::setprecision(12) << to_town << dead + 1 << " click giveup\n"
            << dead + 6.5 << " click finalmenu\n"
+           << dead + 6.6 << " ad close\n"
            << dead + 7 << " dump\n";
     auto r =
         run_game(prefs, {"--scene", "Menu", "--seconds", std::to_string(dead + 7.5)}, script.str(), town);

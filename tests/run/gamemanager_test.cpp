@@ -154,9 +154,10 @@ TEST(RunFlow, RestartAfterLeavingFromThePausePanelStartsTheNextRunAtZero) {
     TempDir dir;
     // The first run after launch counts its first tick; the run restarted from the pause panel
     // starts with scorepause still set, so its first tick adds nothing.
-    auto r = run_game(dir.path() / "prefs.sqlite3", {"--seconds", "10"},
-                      dump_every_frame(2.9, 3.1) + "5 click pausebutton\n5.5 click restartbutton\n" +
-                          dump_every_frame(8.4, 9.0));
+    auto r =
+        run_game(dir.path() / "prefs.sqlite3", {"--seconds", "10"},
+                 dump_every_frame(2.9, 3.1) + "5 click pausebutton\n5.5 click restartbutton\n5.6 ad close\n" +
+                     dump_every_frame(8.4, 9.0));
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const auto* go1 = first_go(r, 0);
     ASSERT_NE(go1, nullptr);
@@ -222,7 +223,7 @@ TEST(RunFlow, RateOpensTheStorePageAndQuitYesQuits) {
 TEST(RunFlow, MenuButtonShowsLoadingAndLeavesForTheMenuWhereTimeRunsAgain) {
     TempDir dir;
     auto r = run_game(dir.path() / "prefs.sqlite3", {"--seconds", "8", "--dump-at", "6", "--dump-at", "6.5"},
-                      "5 click pausebutton\n6 click menubutton\n");
+                      "5 click pausebutton\n6 click menubutton\n6.1 ad close\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(is_active(r.at(6), "LoadingPanel"));
     EXPECT_EQ(r.at(6)["timescale"], 0);  // the pause panel's scale, until the menu starts

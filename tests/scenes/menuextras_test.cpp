@@ -18,11 +18,11 @@ int count_active(const nlohmann::json& dump, const std::string& name) {
 
 TEST(MenuExtras, OneFacadeAndOneFullScreenCardAcrossTheMenuThePaddockAndBack) {
     TempDir dir;
-    auto r = run_game(
-        dir.path() / "prefs.sqlite3", {"--scene", "Menu", "--seconds", "14"},
-        "1 dump\n2.1 dump\n3 click leaderboardbutton\n3.1 dump\n3.5 click gameservicesclose\n"
-        "4.2 click fullpromoclose\n4.5 click playbutton\n5 click nextbutton\n5.5 click paddockbutton\n"
-        "6.5 dump\n7 click pausebutton\n7.5 click menubutton\n9 dump\n13 dump\n");
+    auto r = run_game(dir.path() / "prefs.sqlite3", {"--scene", "Menu", "--seconds", "14"},
+                      "1 dump\n2.1 dump\n3 click leaderboardbutton\n3.1 dump\n3.5 click gameservicesclose\n"
+                      "4.2 click fullpromoclose\n4.5 click playbutton\n5 click nextbutton\n5.5 click "
+                      "paddockbutton\n5.7 ad close\n"
+                      "6.5 dump\n7 click pausebutton\n7.5 click menubutton\n7.6 ad close\n9 dump\n13 dump\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     const auto& first = r.at(1);
     EXPECT_EQ(count_active(first, "PlayGamesServices"), 1);

@@ -196,9 +196,10 @@ TEST(Town, AMagnetRunningWhenTheRunIsRestartedEndsWithIt) {
     TempDir dir;
     // The magnet is taken at about 4.2 s and would run 6 s; the run restarts at 5.5 s.
     auto town = street_of({{K::Magnet, 0, 60}, {K::Coins, 4, 50, 3, 20}});
-    auto r =
-        run_game(dir.path() / "prefs.sqlite3", {"--seconds", "12"},
-                 "5 dump\n5 click pausebutton\n5.5 click restartbutton\n" + dumps_every(0.5, 6, 12), town);
+    auto r = run_game(
+        dir.path() / "prefs.sqlite3", {"--seconds", "12"},
+        "5 dump\n5 click pausebutton\n5.5 click restartbutton\n5.6 ad close\n" + dumps_every(0.5, 6, 12),
+        town);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     ASSERT_TRUE(r.at(5)["run"]["magnet"].get<bool>());
     const auto* next_run = first_active(r, "CountDownText", 6);

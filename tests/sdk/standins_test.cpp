@@ -162,10 +162,13 @@ TEST(ConsentAnswer, IsWrittenNeitherThroughALinkNorIntoAFifoNorOverAFolder) {
 
 namespace {
 
-// Frames of the stand-ins alone, 60 a second.
+// Frames of the stand-ins alone, 60 a second, suspended ones while an advert is up, as a world runs them.
 void frames(sdk::StandIns& s, int n) {
     for (int i = 0; i < n; ++i) {
-        s.begin_frame(1.0 / 60);
+        if (s.suspend_app())
+            s.begin_suspended_frame(1.0 / 60);
+        else
+            s.begin_frame();
         s.end_frame();
     }
 }

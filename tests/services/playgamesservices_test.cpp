@@ -54,9 +54,10 @@ std::vector<std::string> errors(const GameRun& r) {
 
 TEST(GameServices, ARestartLeavesOneSignedInFacade) {
     TempDir dir;
-    auto r = run_game(dir.path() / "prefs.sqlite3", {"--seconds", "8"},
-                      "0.1 dump\n5 click pausebutton\n5.2 click restartbutton\n5.5 dump\n7 dump\n",
-                      testing_support::quiet_town());
+    auto r =
+        run_game(dir.path() / "prefs.sqlite3", {"--seconds", "8"},
+                 "0.1 dump\n5 click pausebutton\n5.2 click restartbutton\n5.3 ad close\n5.5 dump\n7 dump\n",
+                 testing_support::quiet_town());
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(r.at(0.1)["services"]["signedin"].get<bool>());
     EXPECT_EQ(count_active(r.at(0.1), "PlayGamesServices"), 1);

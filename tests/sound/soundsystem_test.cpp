@@ -162,12 +162,13 @@ struct Ride {
 };
 
 // A ride of `seconds` with a dump on every frame of the run, played with --sound and recorded.
-Ride record(const std::string& scenario, double seconds, const scenes::StreetItem& ahead = kCoinAhead) {
+Ride record(const std::string& scenario, double seconds, const scenes::StreetItem& ahead = kCoinAhead,
+            const std::string& scene = "Town") {
     const fs::path& wav = wave_file();
     testing_support::TempDir dir;
     Ride ride;
     ride.game = testing_support::run_game(
-        dir.path() / "prefs.sqlite3", {"--sound", "--seconds", std::to_string(seconds)},
+        dir.path() / "prefs.sqlite3", {"--scene", scene, "--sound", "--seconds", std::to_string(seconds)},
         scenario + testing_support::dump_every_frame(2.9, seconds), town_with(ahead));
     EXPECT_EQ(ride.game.exit_code, 0) << ride.game.err;
     ride.sound = read_wave(wav);
@@ -220,6 +221,16 @@ TEST(WaveDriver, TheGlobalVolumeAtZeroIsSilence) {
     EXPECT_EQ(last["volume"], 0);
     EXPECT_EQ(last["loops"].size(), 1u) << "the running loop still plays, unheard";
     EXPECT_LT(peak(rec.between(3.2, 5)), 1e-4);
+}
+
+TEST(WaveDriver, TheAppFallsSilentBehindAFullScreenAdvert) {
+    // The menu's music plays; a rewarded advert from the menu is up from 2 s until watched at 4 s.
+    const Ride ride = record("2 click freecoinsbutton\n4 ad watch\n", 5, kCoinAhead, "Menu");
+    const Recording& rec = ride.sound;
+    ASSERT_GT(rec.mono.size(), static_cast<std::size_t>(4.5 * rec.rate));
+    EXPECT_GT(rms(rec.between(1, 1.9)), 0.01) << "the music plays";
+    EXPECT_LT(peak(rec.between(2.2, 3.9)), 1e-4);
+    EXPECT_GT(rms(rec.between(4.2, 5)), 0.01) << "and plays on after the advert";
 }
 
 TEST(WaveDriver, ADisabledSourceFallsSilent) {

@@ -29,7 +29,7 @@ TempDir::~TempDir() {
 const nlohmann::json& GameRun::at(double t) const {
     const auto frame = static_cast<std::int64_t>(std::ceil(t * fps - 1e-6));
     for (const auto& d : dumps)
-        if (d["frame"].get<std::int64_t>() == frame) return d;
+        if (std::llround(d["t"].get<double>() * fps) == frame) return d;
     // Thrown rather than failed softly: reading fields of a missing dump would only cascade.
     throw std::runtime_error("no dump at t = " + std::to_string(t));
 }

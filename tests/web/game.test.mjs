@@ -66,6 +66,23 @@ test("hiding the tab or losing focus during a ride presses pause", async () => {
   await second.context.close();
 });
 
+test("an advert over a ride presses pause and the game stands still behind it until it closes", async () => {
+  const { page } = await open(browser, server.url, "?scene=Town&fixed=1&seed=3");
+  await until(page, (d) => d.run.speed > 1 && d.ads.initialized);
+  // Away and back: the app-open advert comes up on the return.
+  for (const line of ["app background", "app foreground"])
+    assert.equal(await page.evaluate((l) => Module.hoofshot.command(l), line), "");
+  const up = await until(page, (d) => d.ads.showing === "appopen", 5000);
+  assert.ok(up.active.includes("pausepanel"));
+  await clock_reaches(page, up.t + 1);
+  const held = await dump(page);
+  assert.equal(held.frame, up.frame);
+  assert.equal(held.ads.showing, "appopen");
+  assert.equal(await page.evaluate(() => Module.hoofshot.command("ad close")), "");
+  await until(page, (d) => d.frame > up.frame && d.ads.showing === "", 5000);
+  await page.context().close();
+});
+
 test("a ride to the final panel dumps what the same build dumps headless under node, and its coins stay", async () => {
   const seconds = 16;
   const ride = ["--scene", "Town", "--autopilot", "--seed", "3", "--give-up-at", "3", "--seconds", String(seconds)];

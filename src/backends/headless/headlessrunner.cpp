@@ -73,6 +73,8 @@ std::int64_t HeadlessRunner::run() {
         if (quit || failed) break;
         if (pilot_) pilot_(static_cast<double>(n) / options_.fps);
         bool running = world_.frame(step);
+        // The player left the ride for the advert or the consent form, as a window's player does.
+        if (world_.newly_covered()) press_pause();
         if (after_frame_) after_frame_();
         for (auto f : dump_frames)
             if (f == n) dump_after = true;
@@ -128,12 +130,29 @@ bool HeadlessRunner::apply(const Command& c) {
     return true;
 }
 
+namespace {
+
+platform::Button* pressable(SceneObject* o) {
+    if (!o->active_in_hierarchy()) return nullptr;
+    auto* b = o->get<platform::Button>();
+    return b && b->interactable ? b : nullptr;
+}
+
+}  // namespace
+
+void HeadlessRunner::press_pause() {
+    for (auto* o : world_.objects())
+        if (auto* b = pressable(o); b && b->bound_to("clickonpause")) return b->click();
+}
+
 bool HeadlessRunner::click(const Command& c) {
-    auto pressable = [](SceneObject* o) -> platform::Button* {
-        if (!o->active_in_hierarchy()) return nullptr;
-        auto* b = o->get<platform::Button>();
-        return b && b->interactable ? b : nullptr;
-    };
+    // A tap lands on what stands in front of the game, never on the game behind it.
+    if (world_.sdks().cover_app()) {
+        failure_ = {c.line, "click " + c.name + ": " +
+                                (world_.sdks().suspend_app() ? "a full-screen advert" : "the consent form") +
+                                " is in front of the game"};
+        return false;
+    }
     if (c.argument) {
         // An operation and its argument: the first such button in scene order.
         for (auto* o : world_.objects())
@@ -157,7 +176,9 @@ std::string HeadlessRunner::dump() {
     engine::JsonWriter j;
     auto& clock = world_.clock();
     j.begin_object();
-    j.field("t", static_cast<double>(clock.frame_count()) / options_.fps).field("frame", clock.frame_count());
+    // "t" is the launch clock's, which runs on while an advert suspends the world; "frame" is the world's.
+    j.field("t", static_cast<double>(clock.launch_frame()) / options_.fps)
+        .field("frame", clock.frame_count());
     j.field("scene", world_.active_name()).field("timescale", clock.scale());
     j.field("volume", world_.audio_mixer().volume());
     j.field("wallclock", engine::iso_from_ticks(world_.app_state().local_ticks()));

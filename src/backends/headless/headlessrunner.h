@@ -1,8 +1,10 @@
 #pragma once
-// Runs a world on a fixed step with no window: frame n sits at n / fps seconds of the unscaled
-// clock. Scenario commands due by a frame's clock are applied before that frame; dumps are taken
-// after it. Deterministic for a given seed and scenario. A scenario that cannot be carried out (a
-// click with no button to press, a dump the run never reached) ends the run as a failure.
+// Runs a world on a fixed step with no window: frame n sits at n / fps seconds of the launch
+// clock, which runs on while a full-screen advert suspends the world. Scenario commands due by a
+// frame's clock are applied before that frame; dumps are taken after it. Deterministic for a given
+// seed and scenario. A scenario that cannot be carried out (a click with no button to press or
+// with an advert or the consent form in front of the game, a dump the run never reached) ends the
+// run as a failure. As in a window, the pause control is pressed when one of those comes up.
 
 #include <functional>
 #include <map>
@@ -59,6 +61,7 @@ public:
 
 private:
     bool click(const Command& c);
+    void press_pause();
     void narrate(double clock);
 
     engine::World& world_;

@@ -50,7 +50,6 @@ struct WebRunner::Impl {
     double last_ms = -1;  // when the last frame began
     double due_ms = 0;    // the earliest the next frame may begin
     std::int64_t frames = 0;
-    bool covered = false;  // a full-screen advert or the consent form was in front last frame
     bool stopped = false;
     bool drawn = false;  // the page hears of the first picture
 
@@ -80,11 +79,13 @@ void WebRunner::Impl::frame(double dt) {
         height = h;
         input.resize(w, h);
     }
-    const double clock = world.clock().unscaled_time() + (frames == 0 ? 0 : dt);
+    const double clock = world.clock().launch_time() + (frames == 0 ? 0 : dt);
     // At the end of the clock the world holds still on screen, its dump still readable.
     if (clock <= options.seconds + 1e-9) {
         if (options.pilot) options.pilot(clock);
         const bool running = world.frame(dt);
+        // The player left the ride for an advert or the consent form, as for a hidden page.
+        if (world.newly_covered()) window::press_pause(world);
         if (options.sound) options.sound->update(world);
         for (const auto& url : world.app_state().take_opened())
             EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, url.c_str());
@@ -95,10 +96,7 @@ void WebRunner::Impl::frame(double dt) {
         }
     }
     render::collect_scene(world, renderer->meshes(), input.pointer(), list);
-    const sdk::Overlay overlay = sdk::overlay(world.sdks());
-    if (overlay.blocks_input && !covered) window::press_pause(world);
-    covered = overlay.blocks_input;
-    window::add_overlay(overlay, list);
+    window::add_overlay(sdk::overlay(world.sdks()), list);
     list.warning = options.warning;
     renderer->draw(list, width, height);
     if (!drawn) {

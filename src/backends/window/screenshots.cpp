@@ -27,7 +27,7 @@ Screenshots::Screenshots(engine::World& world, Surface& surface, int fps, std::v
 }
 
 void Screenshots::after_frame() {
-    const std::int64_t frame = world_.clock().frame_count();
+    const std::int64_t frame = world_.clock().launch_frame();
     for (std::size_t i = 0; i < shots_.size(); ++i) {
         // The frame the clock falls on, as --dump-at picks it.
         if (taken_[i] || static_cast<std::int64_t>(std::ceil(shots_[i].at * fps_ - 1e-6)) != frame) continue;

@@ -58,7 +58,6 @@ struct WindowRunner::Loop {
     std::int64_t frames = 0;
     bool running = true;
     bool unshown = false;  // a picture drawn and not yet swapped to the screen
-    bool covered = false;  // a full-screen advert or the consent form was in front last frame
 };
 
 WindowRunner::WindowRunner(engine::World& world, Surface& surface, PlayOptions options)
@@ -90,22 +89,19 @@ bool WindowRunner::step() {
     while (SDL_PollEvent(&e)) l.controls.handle(e);
 
     const double dt = options_.fixed_step > 0 ? options_.fixed_step : l.dt;
-    const double clock = world_.clock().unscaled_time() + (l.frames == 0 ? 0 : dt);
+    const double clock = world_.clock().launch_time() + (l.frames == 0 ? 0 : dt);
     if (clock > options_.seconds + 1e-9) return stop();
     if (options_.pilot) options_.pilot(clock);
     const auto t0 = Clock::now();
     l.running = world_.frame(dt);
+    // The player left the ride for an advert or the consent form, as for lost focus.
+    if (world_.newly_covered()) press_pause(world_);
     const auto t1 = Clock::now();
     if (options_.sound) options_.sound->update(world_);
     world_.audio_mixer().take_recent();  // kept for dumps, and a window shows none: a long ride keeps nothing
 
     render::collect_scene(world_, surface_.renderer().meshes(), l.controls.pointer(), l.list);
-    const sdk::Overlay overlay = sdk::overlay(world_.sdks());
-    // On a phone the game stops behind a full-screen advert or the consent form, as it does when
-    // it loses focus; here the pause control is pressed when one comes up, as for lost focus.
-    if (overlay.blocks_input && !l.covered) press_pause(world_);
-    l.covered = overlay.blocks_input;
-    add_overlay(overlay, l.list);
+    add_overlay(sdk::overlay(world_.sdks()), l.list);
     if (options_.warning) l.list.warning = options_.warning();
     if (l.controls.overlay()) l.list.overlay = overlay_lines(l.recent, world_.objects().size());
     // Unpaced, the last frame's picture is shown only now: a software renderer's threads went on

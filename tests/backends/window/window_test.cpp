@@ -31,6 +31,7 @@
 #include "platform/ui.h"
 #include "render/canvas.h"
 #include "render/shaders.h"
+#include "run/gamemanager.h"
 #include "run/horsecontroller.h"
 #include "support/gamerun.h"
 
@@ -289,12 +290,13 @@ protected:
         surface = window::Surface::open(options, failure, why);
         ASSERT_TRUE(surface) << why;
         app::register_scenes(world, {});
-        world.load_now("Town");
+        world.load_now(first_scene());
         window::PlayOptions play;
         play.paced = false;
         play.fixed_step = 1.0 / 60;
         runner = std::make_unique<window::WindowRunner>(world, *surface, play);
     }
+    virtual const char* first_scene() const { return "Town"; }
     horsecontroller& rider() { return *world.find_with_tag("Player")->get<horsecontroller>(); }
     // Any object of the scene by name, shown or not.
     platform::SceneObject& named(std::string_view name) const {
@@ -341,6 +343,71 @@ protected:
             e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
         }
         SDL_PushEvent(&e);
+    }
+
+    // A real click at the middle of a canvas rectangle, where it lands on this 640 x 360 window.
+    void click_at(const platform::Rect& canvas) {
+        const render::ScreenRect r = render::CanvasLayout(640, 360).place(canvas);
+        const int x = static_cast<int>(r.x + r.width / 2), y = static_cast<int>(r.y + r.height / 2);
+        push_mouse(SDL_MOUSEBUTTONDOWN, x, y);
+        push_mouse(SDL_MOUSEBUTTONUP, x, y);
+        steps(1);
+    }
+    void click_on(const platform::SceneObject& o) {
+        ASSERT_TRUE(o.active_in_hierarchy()) << o.name();
+        click_at(platform::clickable_area(*o.get<platform::Button>()));
+    }
+    void close_advert() { click_at({1440, 160, 100, 80}); }
+    bool at_a_spawn_point() {
+        const platform::Vec3 at = world.find_with_tag("Player")->position();
+        for (const char* name : {"SpawnPoint1", "SpawnPoint2", "SpawnPoint3", "SpawnPoint4"}) {
+            const platform::Vec3 spawn = named(name).position();
+            if (spawn.x == at.x && spawn.y == at.y && spawn.z == at.z) return true;
+        }
+        return false;
+    }
+    // The advert comes up on the way into a run. For 8 s of the window's clock nothing of the game
+    // moves and nothing reaches it; once its close button is pressed the next run starts from its
+    // countdown, the rider waiting at the spawn, and rides as any run does.
+    void hold_an_interstitial_then_ride() {
+        for (int i = 0; i < 12 && !world.sdks().ads.showing(); ++i) steps(1);
+        ASSERT_TRUE(world.sdks().ads.showing());
+        ASSERT_EQ(world.sdks().ads.showing()->format, sdk::AdFormat::Interstitial);
+        const std::string scene = world.active_name();
+        const std::int64_t frame = world.clock().frame_count();
+        const double time = world.clock().time(), launch = world.clock().launch_time();
+        const int score = gamemanager::score;
+        steps(4 * 60);
+        push_mouse(SDL_MOUSEBUTTONDOWN, 320, 200);
+        push_mouse(SDL_MOUSEMOTION, 200, 203);
+        push_mouse(SDL_MOUSEBUTTONUP, 200, 203);
+        push(key(SDLK_ESCAPE));
+        steps(4 * 60);
+        EXPECT_NEAR(world.clock().launch_time() - launch, 8, 1e-6);
+        EXPECT_EQ(world.clock().frame_count(), frame);
+        EXPECT_EQ(world.clock().time(), time);
+        EXPECT_EQ(world.active_name(), scene) << "the run's scene waits behind the advert";
+        EXPECT_EQ(gamemanager::score, score);
+        close_advert();
+        ASSERT_FALSE(world.sdks().ads.showing());
+        auto countdown = [this] {
+            auto* label = world.find("CountDownText");
+            return label ? label->get<platform::Text>()->text : std::string();
+        };
+        for (int i = 0; i < 30 && countdown() != "3"; ++i) steps(1);
+        ASSERT_EQ(world.active_name(), "Town");
+        EXPECT_EQ(countdown(), "3");
+        EXPECT_FALSE(paused()) << "the drag and the key went nowhere";
+        EXPECT_TRUE(at_a_spawn_point());
+        steps(3 * 60);
+        EXPECT_EQ(countdown(), "GO!");
+        EXPECT_TRUE(at_a_spawn_point());
+        EXPECT_LE(gamemanager::score, 1) << "no run went on behind the advert";
+        steps(2 * 60);
+        EXPECT_TRUE(rider().enabled());
+        EXPECT_GE(gamemanager::score, 18);
+        EXPECT_FALSE(at_a_spawn_point());
+        EXPECT_FALSE(named("deathpanel").active_in_hierarchy());
     }
 
     engine::LogSink log{nullptr};
@@ -417,6 +484,7 @@ TEST_F(WindowPlay, AFullScreenAdvertHoldsTheGameBackUntilItsCloseButtonIsPressed
     ASSERT_TRUE(runner->step());
     ASSERT_TRUE(world.sdks().ads.showing());
     const int lane = rider().lane();
+    const std::int64_t frame = world.clock().frame_count();
     auto drag = [&] {
         push_mouse(SDL_MOUSEBUTTONDOWN, 320, 200);
         push_mouse(SDL_MOUSEMOTION, 360, 203);
@@ -425,6 +493,7 @@ TEST_F(WindowPlay, AFullScreenAdvertHoldsTheGameBackUntilItsCloseButtonIsPressed
     };
     drag();
     EXPECT_EQ(rider().lane(), lane) << "the swipe went to the advert";
+    EXPECT_EQ(world.clock().frame_count(), frame) << "the game stands still behind it";
     // The close button, where the canvas lands on this 640 x 360 window.
     const render::ScreenRect x = render::CanvasLayout(640, 360).place({1440, 160, 100, 80});
     push_mouse(SDL_MOUSEBUTTONDOWN, static_cast<int>(x.x + x.width / 2),
@@ -437,6 +506,38 @@ TEST_F(WindowPlay, AFullScreenAdvertHoldsTheGameBackUntilItsCloseButtonIsPressed
     world.find("resumebutton")->get<platform::Button>()->click();
     drag();
     EXPECT_EQ(rider().lane(), lane + 1);
+}
+
+TEST_F(WindowPlay, RestartStandsStillBehindItsInterstitialUntilTheCloseButton) {
+    steps(5 * 60);
+    click_on(named("pausebutton"));
+    steps(30);
+    click_on(named("restartbutton"));
+    hold_an_interstitial_then_ride();
+}
+
+// The same window, opened on the menu.
+class WindowMenuPlay : public WindowPlay {
+protected:
+    const char* first_scene() const override { return "Menu"; }
+    const platform::SceneObject& scene_button(std::string_view scene) const {
+        for (auto* o : world.objects())
+            if (auto* b = o->get<platform::Button>();
+                b && o->active_in_hierarchy() && b->bound_to("LoadScene", scene))
+                return *o;
+        throw std::runtime_error("no button loads " + std::string(scene));
+    }
+};
+
+TEST_F(WindowMenuPlay, TheWayIntoTownStandsStillBehindTheInterstitialUntilTheCloseButton) {
+    steps(60);
+    click_on(named("playbutton"));
+    steps(60);
+    click_on(named("nextbutton"));
+    steps(60);
+    click_on(scene_button("Town"));
+    EXPECT_EQ(world.active_name(), "Menu");
+    hold_an_interstitial_then_ride();
 }
 
 TEST_F(WindowPlay, AClickLandsOnAButtonsClickableAreaNotJustItsRectangle) {
