@@ -32,8 +32,25 @@ namespace engine {
 
 void TweenRunner::move_local_x(platform::SceneObject& object, float to, float duration, float delay,
                                std::function<void()> on_complete) {
+    // Two slides of one element would fight over it, and the older one's completion (a pop-up's
+    // "switch off when the menu is back") would come after whatever the newer one started.
+    stop(object);
     slides_.push_back({object.id(), 0, to, std::max(duration, 0.0f), std::max(delay, 0.0f), 0, false,
                        std::move(on_complete)});
+}
+
+void TweenRunner::stop(const platform::SceneObject& object) {
+    for (Slide& s : slides_)
+        if (s.object_id == object.id() && s.duration >= 0) {
+            s.duration = -1;
+            s.on_complete = {};
+        }
+}
+
+std::optional<float> TweenRunner::target_x(const platform::SceneObject& object) const {
+    for (const Slide& s : slides_)
+        if (s.object_id == object.id() && s.duration >= 0) return s.to;
+    return std::nullopt;
 }
 
 void TweenRunner::step(float dt) {
@@ -42,6 +59,7 @@ void TweenRunner::step(float dt) {
     const std::size_t n = slides_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Slide& s = slides_[i];
+        if (s.duration < 0) continue;  // dropped since the last step
         platform::SceneObject* o = scene_.find_by_id(s.object_id);
         if (!o) {
             s.duration = -1;  // its object went: dropped, completion and all
@@ -72,6 +90,7 @@ void TweenRunner::step(float dt) {
 std::vector<TweenRunner::Running> TweenRunner::running() const {
     std::vector<Running> out;
     for (const auto& s : slides_) {
+        if (s.duration < 0) continue;
         const auto* o = scene_.find_by_id(s.object_id);
         if (o) out.push_back({o->name(), s.from, s.to, s.duration, s.delay, s.elapsed, s.started});
     }

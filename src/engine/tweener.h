@@ -26,6 +26,8 @@ public:
 
     void move_local_x(platform::SceneObject& object, float to, float duration, float delay,
                       std::function<void()> on_complete) override;
+    void stop(const platform::SceneObject& object) override;
+    std::optional<float> target_x(const platform::SceneObject& object) const override;
 
     // Advances every slide asked for before this call by dt unscaled seconds; finished slides
     // land on their target and call their completions, in the order they were asked for.
@@ -33,6 +35,8 @@ public:
     std::vector<Running> running() const;
 
 private:
+    // A slide done with (finished, dropped, or gone with its object) has a duration below 0 until
+    // the next step clears it away.
     struct Slide {
         std::uint32_t object_id;
         float from = 0, to, duration, delay;

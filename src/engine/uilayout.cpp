@@ -143,7 +143,10 @@ void UiLayout::drag(const std::vector<platform::Touch>& touches, float screen_wi
         for (const auto& t : touches) {
             const platform::Vec2 p{t.x * 1920 / screen_width, (screen_height - t.y) * 1080 / screen_height};
             if (t.phase == platform::TouchPhase::Began) {
-                if (s->pressed_ || !inside(view->canvas_rect(), p) || covered(*s, p)) continue;
+                // A backend that works out what the touch went down on has said which view it drags.
+                const bool mine = t.scroll_view ? *t.scroll_view == s->object().id()
+                                                : inside(view->canvas_rect(), p) && !covered(*s, p);
+                if (s->pressed_ || !mine) continue;
                 s->pressed_ = true;
                 s->touch_ = t.id;
                 s->last_ = p;

@@ -37,16 +37,38 @@ int MenuManager::screen_width() const {
     return static_cast<int>(ui().screen_width());
 }
 
+void MenuManager::settle_other_moves(std::uint32_t panel) {
+    platform::Scene& sc = scene();
+    auto settle = [&](std::uint32_t id) {
+        if (id == panel) return;
+        if (auto* p = sc.find_by_id(id)) {
+            tweener().stop(*p);
+            p->set_active(false);
+        }
+    };
+    settle(moves_->opening);
+    moves_->opening = 0;
+    for (std::uint32_t id : moves_->closing) settle(id);
+    std::erase_if(moves_->closing, [panel](std::uint32_t id) { return id != panel; });
+}
+
 void MenuManager::Open_PopUpPanel(platform::SceneObject& panel) {
     const float w = static_cast<float>(screen_width());
+    const auto id = panel.id();
+    platform::Tweener& tw = tweener();
+    settle_other_moves(id);
+    // Opened again while it closes: the close goes no further, and the panel is not switched off.
+    moves_->closing.erase(id);
+    tw.stop(panel);
     platform::set_ui_local_position(panel, {4 * w, 0, 0});
     panel.set_active(true);
     if (!MainMenuPanel) return;
+    moves_->opening = id;
     // The completion looks the panel up again: a slide's end may come after its scene went.
-    const auto id = panel.id();
-    platform::Tweener& tw = tweener();
     platform::Scene& sc = scene();
-    tw.move_local_x(*MainMenuPanel, -4 * w, kSlideSeconds, 0, [&tw, &sc, id] {
+    tw.move_local_x(*MainMenuPanel, -4 * w, kSlideSeconds, 0, [&tw, &sc, id, moves = moves_] {
+        if (moves->opening != id) return;  // closed meanwhile
+        moves->opening = 0;
         if (auto* p = sc.find_by_id(id)) tw.move_local_x(*p, 0, kSlideSeconds);
     });
 }
@@ -57,10 +79,14 @@ void MenuManager::Close_PopUpPanel(platform::SceneObject& panel) {
     const auto menu_id = MainMenuPanel ? MainMenuPanel->id() : 0u;
     platform::Tweener& tw = tweener();
     platform::Scene& sc = scene();
-    tw.move_local_x(panel, 4 * w, kSlideSeconds, 0, [&tw, &sc, id, menu_id] {
+    settle_other_moves(id);
+    moves_->closing.insert(id);
+    tw.move_local_x(panel, 4 * w, kSlideSeconds, 0, [&tw, &sc, id, menu_id, moves = moves_] {
+        if (!moves->closing.count(id)) return;  // opened again, or settled by a later move
         auto* menu = sc.find_by_id(menu_id);
         if (!menu) return;
-        tw.move_local_x(*menu, 0, kSlideSeconds, 0, [&sc, id] {
+        tw.move_local_x(*menu, 0, kSlideSeconds, 0, [&sc, id, moves] {
+            if (!moves->closing.erase(id)) return;
             if (auto* p = sc.find_by_id(id)) p->set_active(false);
         });
     });

@@ -4,6 +4,9 @@
 // menu's small buttons (adverts, leaderboard, web links, the click sound). Keeps the coin, gem and
 // best-distance labels current, and sets up a fresh install's store before anything is bought.
 
+#include <cstdint>
+#include <memory>
+#include <set>
 #include <string>
 
 #include "platform/audio.h"
@@ -44,6 +47,17 @@ public:
     void PlaySpashSound();
 
 private:
+    // Pop-ups on their way: the one waiting for the main menu to slide out before it slides in,
+    // and those closing. Shared with the slides' completions, which may outlive this script.
+    struct PopUpMoves {
+        std::uint32_t opening = 0;
+        std::set<std::uint32_t> closing;
+    };
+    // A new open or close settles every other pop-up still on its way: it is switched off at once.
+    void settle_other_moves(std::uint32_t panel);
+
+    std::shared_ptr<PopUpMoves> moves_ = std::make_shared<PopUpMoves>();
+
     void on_create() override;
     void on_first_frame() override;
     void on_frame() override;

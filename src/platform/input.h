@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -15,6 +16,9 @@ struct Touch {
     int id = 0;
     TouchPhase phase = TouchPhase::Began;
     float x = 0, y = 0;  // pixels, origin bottom-left, y up
+    // Where a backend with a pointer works out what a touch went down on: the scroll view it
+    // drags (its object's id), 0 for none. Without that, a view takes a touch that goes down in it.
+    std::optional<std::uint32_t> scroll_view = std::nullopt;
 };
 
 enum class SwipeDirection : std::uint8_t {

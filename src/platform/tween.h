@@ -4,6 +4,7 @@
 // RectTransform position when it has one (it carries the rectangles under it along).
 
 #include <functional>
+#include <optional>
 
 #include "platform/scene.h"
 
@@ -22,10 +23,15 @@ class Tweener {
 public:
     virtual ~Tweener() = default;
     // After `delay` seconds, moves the object's local X from wherever it is then to `to` in
-    // `duration` seconds, then calls on_complete. A slide goes with its object; slides of one
-    // object run side by side, the one started last writing last.
+    // `duration` seconds, then calls on_complete. A slide goes with its object. An object has one
+    // slide at a time: a new one replaces the slide still pending or moving, which stops where it
+    // is and never completes.
     virtual void move_local_x(SceneObject& object, float to, float duration, float delay = 0,
                               std::function<void()> on_complete = {}) = 0;
+    // Drops the object's slide pending or moving, completion and all: the object stays where it is.
+    virtual void stop(const SceneObject& object) = 0;
+    // Where the object's slide pending or moving takes it (its target local X), if it has one.
+    virtual std::optional<float> target_x(const SceneObject& object) const = 0;
 };
 
 }  // namespace platform

@@ -27,9 +27,14 @@ struct Rect {
     float x = 0, y = 0, width = 100, height = 100;  // canvas units, origin top-left
 };
 
+// A press lands on the topmost shown widget under the pointer, and goes to the nearest button or
+// slider among its object and the object's ancestors (a drag to the nearest scroll view), or to
+// nothing: a panel's blank space takes the press. A decoration drawn over something that should
+// still be pressed through it says so with lets_presses_through.
 class Widget : public Component {
 public:
     Rect rect;
+    bool lets_presses_through = false;
     // Inside a scroll view only the part within clip shows (canvas units).
     bool clipped = false;
     Rect clip;

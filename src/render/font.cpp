@@ -2,11 +2,35 @@
 
 #include <stb_truetype.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 namespace render {
+
+namespace {
+
+// Where a baked glyph parts into an upper and a lower piece with empty rows between (no texel
+// inside the outline, 128 and up): the middle of the first such band below the top piece.
+void find_split(const unsigned char* sdf, int w, int h, int& split, float& gap) {
+    auto inked = [&](int y) {
+        for (int x = 0; x < w; ++x)
+            if (sdf[y * w + x] >= 128) return true;
+        return false;
+    };
+    int y = 0;
+    while (y < h && !inked(y)) ++y;
+    while (y < h && inked(y)) ++y;
+    const int gap_top = y;
+    while (y < h && !inked(y)) ++y;
+    if (y >= h || gap_top >= y) return;  // one piece
+    split = (gap_top + y) / 2;
+    gap = static_cast<float>(y - gap_top);
+}
+
+}  // namespace
 
 std::u32string decode_utf8(std::string_view s) {
     std::u32string out;
@@ -66,6 +90,7 @@ bool Font::load(const std::string& path, Atlas& atlas, std::string& why) {
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x)
                     atlas.set(cell->x + x, cell->y + y, 255, 255, 255, sdf[y * w + x]);
+            find_split(sdf, w, h, g.split, g.gap);
             stbtt_FreeSDF(sdf, nullptr);
             g.cell = *cell;
             g.x_offset = static_cast<float>(xoff);
@@ -97,8 +122,25 @@ void Font::layout(std::string_view text, float size, float x, float baseline,
         if (!g) continue;
         if (g->cell.width > 0) {
             const float x0 = x + g->x_offset * k, y0 = baseline + g->y_offset * k;
-            emit({x0, y0, x0 + static_cast<float>(g->cell.width) * k,
-                  y0 + static_cast<float>(g->cell.height) * k, g->cell});
+            const float x1 = x0 + static_cast<float>(g->cell.width) * k;
+            const float y1 = y0 + static_cast<float>(g->cell.height) * k;
+            const float cut = y0 + static_cast<float>(g->split) * k;
+            float lift = 0;
+            if (g->split > 0 && g->gap * k < kMinGap) {
+                // The dot's lower edge goes onto a row boundary a row or more above the body's top.
+                const float dot_bottom = cut - g->gap * k / 2, body_top = cut + g->gap * k / 2;
+                lift = std::max(0.0f, dot_bottom - std::floor(body_top - 1));
+            }
+            if (lift <= 0) {
+                emit({x0, y0, x1, y1, g->cell});
+            } else {
+                AtlasCell upper = g->cell, lower = g->cell;
+                upper.height = g->split;
+                lower.y += g->split;
+                lower.height -= g->split;
+                emit({x0, y0 - lift, x1, cut - lift, upper});
+                emit({x0, cut, x1, y1, lower});
+            }
         }
         x += g->advance * k;
     }

@@ -23,6 +23,10 @@ public:
     static constexpr float kBakeSize = 56;
     // How far, in baked pixels, the field reaches outside a glyph's outline.
     static constexpr int kSpread = 8;
+    // Below this room on screen (pixels) between a glyph's dot or accent and its body (the dot
+    // of an "i"), small print lifts the dot until a whole row of pixels lies empty between them,
+    // as a font's hinting would: drawn true to the outline, the dot runs into the stem.
+    static constexpr float kMinGap = 1.5f;
 
     // Reads the font file and bakes printable ASCII (and a few more signs) into the atlas.
     bool load(const std::string& path, Atlas& atlas, std::string& why);
@@ -40,6 +44,10 @@ private:
         AtlasCell cell;
         float x_offset = 0, y_offset = 0;  // of the cell from the pen, baked pixels, y down
         float advance = 0;
+        // A glyph in two parts one above the other (the dot of an "i", an accent): the cell's rows
+        // above `split` are the upper part, and `gap` baked pixels of nothing lie between. 0: one part.
+        int split = 0;
+        float gap = 0;
     };
     const Glyph* glyph(char32_t c) const;
 

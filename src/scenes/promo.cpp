@@ -102,7 +102,9 @@ const platform::Template& card_template(bool wide) {
 const platform::Template& indicator_template() {
     static const platform::Template t{"promodot", [](SceneObject& root) {
                                           place(root, {kCentre, kCentre, {}, {18, 18}});
-                                          root.add<platform::Image>();
+                                          // The dots sit over the full-screen strip: a drag that
+                                          // starts on one still moves the strip.
+                                          root.add<platform::Image>().lets_presses_through = true;
                                       }};
     return t;
 }

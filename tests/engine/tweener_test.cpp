@@ -1,9 +1,11 @@
 // The tweener's promises: the ease-in-out-back curve, delays and durations on unscaled time,
-// completions, and slides that go with their object.
+// completions, slides that go with their object, and one slide at a time for each object.
 
 #include "engine/tweener.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "engine/facilities.h"
 #include "engine/memoryprefsstore.h"
@@ -74,6 +76,44 @@ TEST_F(TweenTest, ASlideGoesWithItsObjectAndNeverCompletes) {
     frames(3);
     world.destroy(*panel);
     frames(30);
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(world.tween_runner().running().empty());
+}
+
+// Whether the old slide was still waiting out its delay or already moving, the new one takes
+// over from where the element is, and the old one's completion never comes.
+TEST_F(TweenTest, ANewSlideOfAnElementReplacesTheOneInFlightAndDropsItsCompletion) {
+    for (int caught_after : {0, 3, 9}) {  // frames into the old slide: pending, pending, moving
+        panel->set_local_position({0, 0, 0});
+        bool old_done = false, new_done = false;
+        auto& tw = world.tweener();
+        tw.move_local_x(*panel, 1000, 0.2f, 0.1f, [&] { old_done = true; });
+        frames(caught_after);
+        const float caught = x();
+        EXPECT_EQ(tw.target_x(*panel), 1000) << caught_after;
+        tw.move_local_x(*panel, -50, 0.1f, 0, [&] { new_done = true; });
+        EXPECT_EQ(tw.target_x(*panel), -50) << caught_after;
+        ASSERT_EQ(world.tween_runner().running().size(), 1u) << caught_after;
+        frames(1);
+        EXPECT_NEAR(x(), caught, 0.1f * std::abs(caught + 50))
+            << caught_after << ": from where it was caught";
+        frames(30);
+        EXPECT_EQ(x(), -50) << caught_after;
+        EXPECT_TRUE(new_done) << caught_after;
+        EXPECT_FALSE(old_done) << caught_after;
+        EXPECT_FALSE(tw.target_x(*panel)) << caught_after;
+    }
+}
+
+TEST_F(TweenTest, AStoppedSlideLeavesItsElementWhereItIsAndNeverCompletes) {
+    bool done = false;
+    auto& tw = world.tweener();
+    tw.move_local_x(*panel, 300, 0.2f, 0, [&] { done = true; });
+    frames(6);
+    const float caught = x();
+    tw.stop(*panel);
+    frames(30);
+    EXPECT_EQ(x(), caught);
     EXPECT_FALSE(done);
     EXPECT_TRUE(world.tween_runner().running().empty());
 }

@@ -110,3 +110,20 @@ test("sound runs after the first tap", async () => {
   await page.waitForFunction(() => window.hoofshotAudio.every((c) => c.state === "running"));
   await context.close();
 });
+
+test("a tap lands on what is drawn on top: the upgrades panel's blank space presses nothing beneath", async () => {
+  const { page, context } = await open(browser, server.url, "?scene=Menu&fixed=1");
+  // Canvas units to the page's pixels at 1280 x 720: two thirds.
+  const tap = (x, y) => page.mouse.click((x * 2) / 3, (y * 2) / 3);
+  await until(page, (d) => d.promo.close, 30000);  // the full-screen card and its close button
+  await tap(1920 - 24 - 55, 24 + 55);
+  await until(page, (d) => !d.promo.card, 5000);
+  await tap(1580, 492);  // UPGRADES
+  await until(page, (d) => d.active.includes("UpgradePanel"), 5000);
+  await tap(1780, 200);  // the panel's blank space, over PLAY
+  const later = (await dump(page)).t + 1;
+  const d = await until(page, (d) => d.t >= later, 10000);
+  assert.ok(d.active.includes("UpgradePanel"));
+  assert.ok(!d.active.includes("HorseSelectionPanel"), "PLAY beneath the panel was pressed");
+  await context.close();
+});

@@ -60,7 +60,9 @@ bool WebInput::overlay_takes(bool down, float x, float y) {
 void WebInput::touch(int id, Phase phase, float x, float y) {
     if (overlay_takes(phase == Phase::Down, x, y)) return;
     // Touch ids are never negative, so never the mouse's -1.
-    world_.input_state().queue_touch({id & 0x3fffffff, phase_of(phase), x, height_ - y});
+    platform::Touch t{id & 0x3fffffff, phase_of(phase), x, height_ - y};
+    if (phase == Phase::Down) t.scroll_view = window::scroll_view_at(world_, layout(), x, y);
+    world_.input_state().queue_touch(t);
     if (phase == Phase::Down && ui_finger_ < 0) {
         ui_finger_ = id;
         ui_press_.press(layout(), x, y);
@@ -81,7 +83,9 @@ void WebInput::mouse(Phase phase, float x, float y) {
     if (phase == Phase::Up && !mouse_down_) return;
     if (overlay_takes(phase == Phase::Down, x, y)) return;
     mouse_down_ = phase != Phase::Up;
-    world_.input_state().queue_touch({-1, phase_of(phase), x, height_ - y});
+    platform::Touch t{-1, phase_of(phase), x, height_ - y};
+    if (phase == Phase::Down) t.scroll_view = window::scroll_view_at(world_, layout(), x, y);
+    world_.input_state().queue_touch(t);
     if (phase == Phase::Down)
         ui_press_.press(layout(), x, y);
     else if (phase == Phase::Up)

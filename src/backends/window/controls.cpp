@@ -195,7 +195,8 @@ void Controls::handle(const SDL_Event& e) {
             mouse_x_ = static_cast<float>(e.button.x) * ratio;
             mouse_y_ = static_cast<float>(e.button.y) * ratio;
             mouse_down_ = true;
-            input.queue_touch({-1, TouchPhase::Began, mouse_x_, height - mouse_y_});
+            input.queue_touch({-1, TouchPhase::Began, mouse_x_, height - mouse_y_,
+                               scroll_view_at(world_, layout(), mouse_x_, mouse_y_)});
             ui_press_.press(layout(), mouse_x_, mouse_y_);
             break;
         case SDL_MOUSEMOTION:
@@ -223,7 +224,9 @@ void Controls::handle(const SDL_Event& e) {
             const TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
                                      : e.type == SDL_FINGERUP ? TouchPhase::Ended
                                                               : TouchPhase::Moved;
-            input.queue_touch({touch_id(e.tfinger.fingerId), phase, x, height - y});
+            platform::Touch touch{touch_id(e.tfinger.fingerId), phase, x, height - y};
+            if (phase == TouchPhase::Began) touch.scroll_view = scroll_view_at(world_, layout(), x, y);
+            input.queue_touch(touch);
             // The first finger down works the buttons; others only swipe.
             if (e.type == SDL_FINGERDOWN && ui_finger_ < 0) {
                 ui_finger_ = e.tfinger.fingerId;

@@ -2,7 +2,8 @@
 // What the player does at the desktop, turned into the game's input between frames:
 // - touches and the mouse (touch id -1) go to the swipe recogniser as raw touches, and a click or
 //   tap on an active, interactable button presses it (hover and pressed looks while the pointer
-//   is over it or holds it); a held slider follows the pointer;
+//   is over it or holds it); a held slider follows the pointer; whatever is drawn on top takes
+//   the press (widget_at), and a drag moves the scroll view under it only;
 // - the arrow keys and A, B, F, L are keys; Space and W are a swipe up, S a swipe down;
 // - a controller's d-pad and left stick are swipes, its A a swipe up, X a swipe down;
 // - Escape, P and a controller's Start press the pause control, as does losing focus or being
@@ -27,15 +28,22 @@ namespace engine {
 class World;
 }
 namespace platform {
+class SceneObject;
 class Widget;
-}
+}  // namespace platform
 
 namespace window {
 
 class Surface;
 
-// The topmost shown button or slider under a screen pixel (origin top-left), or nullptr.
+// The object of the topmost shown widget under a screen pixel (origin top-left), or nullptr.
+const platform::SceneObject* topmost_at(engine::World& world, const render::CanvasLayout& layout, float x,
+                                        float y);
+// The button or slider a press at that pixel goes to: the nearest among the topmost widget's
+// object and its ancestors; nullptr where none is (a panel's blank space).
 platform::Widget* widget_at(engine::World& world, const render::CanvasLayout& layout, float x, float y);
+// The scroll view a drag from that pixel moves, the same way (its object's id), or 0.
+std::uint32_t scroll_view_at(engine::World& world, const render::CanvasLayout& layout, float x, float y);
 // Presses the active, interactable pause control; false when there is none to press.
 bool press_pause(engine::World& world);
 

@@ -1,8 +1,9 @@
 #pragma once
 // A press on the game's buttons and sliders by the mouse or a finger, the same in every backend
-// with a pointer: the topmost active, interactable widget under the pointer is held, a held
-// slider follows the pointer across, and a held button is clicked when the pointer is let go
-// over it, unless the press dragged a scroll view along (then it moved the strip, not the button).
+// with a pointer: the button or slider the press goes to (widget_at: through whatever is drawn on
+// top) is held when it is interactable, a held slider follows the pointer across, and a held
+// button is clicked when the pointer is let go over it, unless the press dragged a scroll view
+// along (then it moved the strip, not the button).
 
 #include <cstdint>
 

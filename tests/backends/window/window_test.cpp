@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ads/googleadmobcontroller.h"
+#include "app/game.h"
 #include "app/launcher.h"
 #include "backends/window/surface.h"
 #include "backends/window/windowrunner.h"
@@ -530,7 +531,11 @@ protected:
 };
 
 TEST_F(WindowMenuPlay, TheWayIntoTownStandsStillBehindTheInterstitialUntilTheCloseButton) {
-    steps(60);
+    // The full-screen promotion card comes 2 s into the menu and takes every tap until its close
+    // button, 2 s later, sends it away.
+    steps(4 * 60 + 10);
+    click_on(named("fullpromoclose"));
+    steps(30);
     click_on(named("playbutton"));
     steps(60);
     click_on(named("nextbutton"));
@@ -695,6 +700,140 @@ TEST_F(WindowPlay, EveryShaderAlsoCompilesAsGlslEs300) {
     }
     SDL_GL_DeleteContext(es);
     surface->make_current();  // the renderer's context, for its clean-up
+}
+
+// The menu in a real (hidden) 1280 x 720 window, worked with the mouse as a player does.
+class MenuPointer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window::OpenFailure failure;
+        std::string why;
+        window::SurfaceOptions options;
+        options.hidden = true;
+        options.width = 1280;
+        options.height = 720;
+        surface = window::Surface::open(options, failure, why);
+        ASSERT_TRUE(surface) << why;
+        prefs.set_int("totalcoins", 100);  // too few for anything
+        prefs.set_int("horseselected", 2);
+        app::register_scenes(world, {});
+        world.load_now("Menu");
+        window::PlayOptions play;
+        play.paced = false;
+        play.fixed_step = 1.0 / 60;
+        runner = std::make_unique<window::WindowRunner>(world, *surface, play);
+    }
+    void steps(int n) {
+        for (int i = 0; i < n; ++i) ASSERT_TRUE(runner->step());
+    }
+    bool shown(std::string_view name) const {
+        for (auto* o : world.objects())
+            if (o->name() == name && o->active_in_hierarchy()) return true;
+        return false;
+    }
+    static render::ScreenRect on_screen(float cx, float cy) {
+        return render::CanvasLayout(1280, 720).place({cx, cy, 0, 0});
+    }
+    static void mouse(Uint32 type, const render::ScreenRect& p) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = static_cast<int>(p.x);
+            e.motion.y = static_cast<int>(p.y);
+            e.motion.state = SDL_BUTTON_LMASK;
+        } else {
+            e.button.x = static_cast<int>(p.x);
+            e.button.y = static_cast<int>(p.y);
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        }
+        SDL_PushEvent(&e);
+    }
+    // A click at a point of the canvas, and time for whatever it starts to slide.
+    void tap(float cx, float cy) {
+        mouse(SDL_MOUSEBUTTONDOWN, on_screen(cx, cy));
+        mouse(SDL_MOUSEBUTTONUP, on_screen(cx, cy));
+        steps(30);
+    }
+    // A press, a drag of `dx` canvas units in eight moves, and the release.
+    void drag(float cx, float cy, float dx) {
+        mouse(SDL_MOUSEBUTTONDOWN, on_screen(cx, cy));
+        steps(1);
+        for (int i = 1; i <= 8; ++i) {
+            mouse(SDL_MOUSEMOTION, on_screen(cx + dx * static_cast<float>(i) / 8, cy));
+            steps(1);
+        }
+        mouse(SDL_MOUSEBUTTONUP, on_screen(cx + dx, cy));
+        steps(1);
+    }
+    float strip_x(std::string_view strip) const {
+        for (auto* o : world.objects())
+            if (o->name() == strip) return o->get<platform::RectTransform>()->position.x;
+        throw std::runtime_error("no strip " + std::string(strip));
+    }
+    bool main_menu_only() const {
+        return !shown("HorseSelectionPanel") && !shown("SceneSelectionPanel") && !shown("LoadingPanel") &&
+               world.active_name() == "Menu";
+    }
+
+    engine::LogSink log{nullptr};
+    engine::MemoryPrefsStore prefs;
+    engine::World world{engine::WorldConfig{}, prefs, log};
+    std::unique_ptr<window::Surface> surface;
+    std::unique_ptr<window::WindowRunner> runner;
+};
+
+// Where PLAY, then NEXT, then Town lie under the card: the card's picture and its blank face.
+TEST_F(MenuPointer, TapsOnTheFullScreenPromotionCardsEmptyAreaDoNothingBehindIt) {
+    steps(3 * 60);
+    ASSERT_TRUE(shown("FullSizeAd"));
+    tap(1780, 230);  // PLAY
+    tap(1800, 875);  // NEXT
+    tap(690, 490);   // Town
+    EXPECT_TRUE(main_menu_only());
+    EXPECT_TRUE(shown("FullSizeAd"));
+    // A drag on the card moves its strip: the card's view takes the drag.
+    const float before = strip_x("fullpromostrip");
+    drag(1200, 500, -600);
+    EXPECT_NE(strip_x("fullpromostrip"), before);
+    EXPECT_TRUE(main_menu_only());
+}
+
+TEST_F(MenuPointer, ATapOnTheUpgradesPanelsBlankSpacePressesNothingBeneath) {
+    steps(4 * 60 + 10);  // the card's close button comes 2 s after the card
+    tap(1920 - 24 - 55, 24 + 55);
+    ASSERT_FALSE(shown("FullSizeAd"));
+    tap(1580, 492);  // UPGRADES
+    ASSERT_TRUE(shown("UpgradePanel"));
+    ASSERT_TRUE(shown("playbutton"));
+    tap(1780, 200);  // blank panel over PLAY
+    EXPECT_TRUE(main_menu_only());
+    EXPECT_TRUE(shown("UpgradePanel"));
+    // Nor does a drag over the main menu's carousel beneath move it.
+    const float before = strip_x("promostrip");
+    drag(300, 445, -200);
+    EXPECT_EQ(strip_x("promostrip"), before);
+    tap(210, 875);  // BACK
+    EXPECT_FALSE(shown("UpgradePanel"));
+    drag(300, 445, -200);
+    EXPECT_NE(strip_x("promostrip"), before);
+}
+
+TEST_F(MenuPointer, ATapOnTheNotEnoughCoinsNoticesMarginSelectsNoHorseTile) {
+    steps(4 * 60 + 10);
+    tap(1920 - 24 - 55, 24 + 55);
+    tap(1410, 389);  // HORSES
+    ASSERT_TRUE(shown("horsename2"));
+    tap(1215 + 3 * 162 + 72, 360 + 72);  // the lock on horse 3: its price is more than the coins
+    ASSERT_TRUE(shown("horsecoinend"));
+    tap(1340, 430);  // the notice's margin, over the first horse's tile
+    EXPECT_EQ(prefs.get_int("horseselected"), 2);
+    EXPECT_TRUE(shown("horsename2"));
+    EXPECT_TRUE(shown("horsecoinend"));
+    tap(960, 620);  // OK
+    EXPECT_FALSE(shown("horsecoinend"));
+    tap(1215 + 72, 360 + 72);  // the first tile, uncovered now
+    EXPECT_EQ(prefs.get_int("horseselected"), 0);
 }
 
 TEST(CanvasLayout, ScalesEvenlyAndKeepsWidgetsToTheirEdges) {
