@@ -192,9 +192,10 @@ std::optional<Refusal> parse_options(const std::vector<std::string>& args, Build
 std::vector<std::string> page_arguments(const std::vector<std::pair<std::string, std::string>>& params) {
     std::vector<std::string> args;
     for (const auto& [name, value] : params) {
-        const auto option = std::find_if(kOptions.begin(), kOptions.end(),
-                                         [&](const Option& x) { return !x.page.empty() && x.page == name; });
-        if (option == kOptions.end()) continue;
+        const Option* option = nullptr;
+        for (const Option& x : kOptions)
+            if (!x.page.empty() && x.page == name) option = &x;
+        if (!option) continue;
         if (option->kind != Kind::value) {
             if (value != "0") args.emplace_back(option->name);
         } else {
