@@ -11,6 +11,7 @@
 
 #include "app/autopilot.h"
 #include "app/game.h"
+#include "app/options.h"
 #include "app/runsummary.h"
 #include "backends/headless/headlessrunner.h"
 #include "backends/window/screenshots.h"
@@ -32,36 +33,13 @@ namespace app {
 
 namespace {
 
-constexpr const char* kUsage = R"(usage: hoofshot [options]
+// --help: the options' own lines come from the option table, between these two.
+constexpr const char* kUsageHead = R"(usage: hoofshot [options]
 
   (no options)        play in a window; with no display, watch a narrated headless ride
-  --headless          run without a window on a fixed step and print what happens
-  --scene NAME        the first scene (default "Menu")
-  --seed N            seed of the run's random numbers (default 1)
-  --fps N             frames per second of the fixed step (default 60)
-  --seconds S         stop after S seconds of clock, or earlier at a quit (default: 600 with
-                      --headless; a window plays until it is closed; a plain launch with no
-                      display watches 60)
-  --prefs PATH        the saved-progress file (default $XDG_DATA_HOME/hoofshot/prefs.sqlite3)
-  --reset             start with no progress: the old file is kept beside it, named with the time
-  --input FILE        a scenario script to replay (see docs/scenarios.md)
-  --dump-at T         print a JSON dump of the game after the frame at T seconds (repeatable;
-                      a dump the run never reaches is an error)
-  --narrate           print every change of a shown label (at most one line a second each)
-  --autopilot         a simple player rides: it dodges, jumps, shoots and revives with gems
-  --give-up-at S      the autopilot lets go after S seconds of clock and gives up at the next crash
-  --sound             play the game's sound (a headless run then keeps to real time)
-  --consent-required  play as a player whose region asks for consent to adverts: the consent
-                      form comes up until it is answered (the answer is kept beside the progress)
-  --screenshot FILE   save the frame at the next --at T as a PNG and exit (repeatable pairs);
-  --at T              drawn on the fixed step, the same picture for the same seed and input
-  --size WxH          the window's or the screenshot's size in pixels (default 1280x720)
-  --wallclock T|now   the local date and time the game sees at launch, YYYY-MM-DDTHH:MM:SS
-                      (headless and screenshot default 2026-01-01T12:00:00; now: the real
-                      local time)
-  --help              this text
-  --version           the version
+)";
 
+constexpr const char* kUsageTail = R"(
 Times are seconds from 0 to 1000000. Exit codes: 0 a run that did all it was asked, 1 a run that
 could not (a click with no button to press, a dump never reached), 2 bad input before the run.
 
@@ -78,50 +56,6 @@ controls:
   F3                                                             frame rate, draw calls and timings
   closing the window                                             quit
 )";
-
-template <class T>
-bool parse(const std::string& s, T& out);
-constexpr const char* kHeadlessWallclock = "2026-01-01T12:00:00";
-
-struct Options {
-    bool headless = false;
-    bool narrate = false;
-    bool autopilot = false;
-    bool sound = false;
-    bool consent_required = false;
-    bool reset = false;
-    double give_up_at = 1e18;
-    std::string scene = "Menu";
-    std::string wallclock = kHeadlessWallclock;
-    std::uint64_t seed = 1;
-    int fps = 60;
-    std::optional<double> seconds;
-    std::optional<std::string> prefs;
-    std::optional<std::string> input;
-    std::vector<double> dump_at;
-    std::vector<window::Shot> shots;
-    bool shot_waits_for_at = false;
-    std::optional<std::pair<int, int>> size;
-};
-
-// "1280x720" as a width and a height, each 16..8192.
-std::optional<std::pair<int, int>> parse_size(const std::string& s) {
-    const auto x = s.find('x');
-    int w = 0, h = 0;
-    if (x == std::string::npos || !parse(s.substr(0, x), w) || !parse(s.substr(x + 1), h))
-        return std::nullopt;
-    if (w < 16 || h < 16 || w > 8192 || h > 8192) return std::nullopt;
-    return std::pair{w, h};
-}
-
-template <class T>
-bool parse(const std::string& s, T& out) {
-    return platform::parse_number(s, out);
-}
-
-bool parse_time(const std::string& s, double& out) {
-    return parse(s, out) && headless::valid_time(out);
-}
 
 std::string seconds(double t) {
     std::ostringstream text;
@@ -167,134 +101,36 @@ void tell_in_window(window::Surface& surface, engine::LogSink& log, const std::s
     window::WindowRunner(world, surface, std::move(play)).run();
 }
 
-}  // namespace
+// What the checks settle before the store is touched: the run, and the window when there is one.
+struct Launch {
+    headless::RunOptions run;
+    std::unique_ptr<window::Surface> surface;
+    bool shooting = false;
+};
 
-int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
-        const scenes::TownSettings& town, const scenes::MenuSettings& menu) {
-    Options o;
-    std::vector<std::string> args(argv + 1, argv + argc);
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](const char* what) -> std::optional<std::string> {
-            if (i + 1 >= args.size()) {
-                err << "hoofshot: " << a << " needs " << what << "\n";
-                return std::nullopt;
-            }
-            return args[++i];
-        };
-        auto bad = [&](const std::string& v) {
-            err << "hoofshot: bad value for " << a << ": \"" << engine::shown_safely(v) << "\"\n";
-            return 2;
-        };
-        auto bad_time = [&](const std::string& v) {
-            err << "hoofshot: bad value for " << a << ": \"" << engine::shown_safely(v)
-                << "\" (seconds from 0 to 1000000)\n";
-            return 2;
-        };
-        if (a == "--help") {
-            out << kUsage;
-            return 0;
-        } else if (a == "--version") {
-            out << "hoofshot " << HOOFSHOT_VERSION << "\n";
-            return 0;
-        } else if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--narrate") {
-            o.narrate = true;
-        } else if (a == "--autopilot") {
-            o.autopilot = true;
-        } else if (a == "--sound") {
-            o.sound = true;
-        } else if (a == "--consent-required") {
-            o.consent_required = true;
-        } else if (a == "--reset") {
-            o.reset = true;
-        } else if (a == "--give-up-at") {
-            auto v = value("seconds");
-            if (!v) return 2;
-            if (!parse_time(*v, o.give_up_at)) return bad_time(*v);
-        } else if (a == "--scene") {
-            auto v = value("a scene name");
-            if (!v) return 2;
-            o.scene = *v;
-        } else if (a == "--seed") {
-            auto v = value("a number");
-            if (!v) return 2;
-            if (!parse(*v, o.seed)) return bad(*v);
-        } else if (a == "--fps") {
-            auto v = value("a number");
-            if (!v) return 2;
-            if (!parse(*v, o.fps) || o.fps < 1 || o.fps > 10000) return bad(*v);
-        } else if (a == "--seconds") {
-            auto v = value("seconds");
-            double s;
-            if (!v) return 2;
-            if (!parse_time(*v, s)) return bad_time(*v);
-            o.seconds = s;
-        } else if (a == "--prefs") {
-            auto v = value("a path");
-            if (!v) return 2;
-            o.prefs = *v;
-        } else if (a == "--input") {
-            auto v = value("a file");
-            if (!v) return 2;
-            o.input = *v;
-        } else if (a == "--wallclock") {
-            auto v = value("a local time YYYY-MM-DDTHH:MM:SS or now");
-            if (!v) return 2;
-            if (*v != "now" && !engine::ticks_from_iso(*v)) return bad(*v);
-            o.wallclock = *v;
-        } else if (a == "--dump-at") {
-            auto v = value("seconds");
-            double t;
-            if (!v) return 2;
-            if (!parse_time(*v, t)) return bad_time(*v);
-            o.dump_at.push_back(t);
-        } else if (a == "--screenshot") {
-            auto v = value("a file");
-            if (!v) return 2;
-            if (o.shot_waits_for_at) {
-                err << "hoofshot: --screenshot " << o.shots.back().file << " needs its --at T\n";
-                return 2;
-            }
-            o.shots.push_back({*v, 0});
-            o.shot_waits_for_at = true;
-        } else if (a == "--at") {
-            auto v = value("seconds");
-            double t;
-            if (!v) return 2;
-            if (!o.shot_waits_for_at) {
-                err << "hoofshot: --at comes after a --screenshot FILE\n";
-                return 2;
-            }
-            if (!parse(*v, t) || t < 0 || t > 1e6) return bad(*v);
-            o.shots.back().at = t;
-            o.shot_waits_for_at = false;
-        } else if (a == "--size") {
-            auto v = value("WxH");
-            if (!v) return 2;
-            o.size = parse_size(*v);
-            if (!o.size) return bad(*v);
-        } else {
-            err << "hoofshot: unknown option \"" << engine::shown_safely(a) << "\" (see --help)\n";
-            return 2;
-        }
-    }
+// The saved progress and the log beside it.
+struct Progress {
+    explicit Progress(std::ostream& err) : log(&err) {}
 
+    std::filesystem::path path;
+    engine::LogSink log;
+    std::optional<engine::SqlitePrefsStore> prefs;
+};
+
+// Whether the options go together, and the scenario they name; an exit code when they do not.
+std::optional<int> check_options(const Options& o, Launch& launch, std::ostream& err) {
     if (o.shot_waits_for_at) {
         err << "hoofshot: --screenshot " << o.shots.back().file << " needs its --at T\n";
         return 2;
     }
-    const bool shooting = !o.shots.empty();
-    if (o.input && !o.headless && !shooting) {
+    launch.shooting = !o.shots.empty();
+    if (o.input && !o.headless && !launch.shooting) {
         err << "hoofshot: --input replays with --headless or --screenshot\n";
         return 2;
     }
-
-    headless::RunOptions run;
-    run.fps = o.fps;
-    run.dump_at = o.dump_at;
-    if (o.seconds) run.seconds = *o.seconds;
+    launch.run.fps = o.fps;
+    launch.run.dump_at = o.dump_at;
+    if (o.seconds) launch.run.seconds = *o.seconds;
     if (o.input) {
         std::string why;
         auto commands = headless::load_scenario(*o.input, why);
@@ -302,29 +138,38 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
             err << "hoofshot: " << why << "\n";
             return 2;
         }
-        run.commands = std::move(*commands);
+        launch.run.commands = std::move(*commands);
     }
-    std::unique_ptr<window::Surface> surface;
-    if (!o.headless) {
-        window::SurfaceOptions so;
-        if (o.size) std::tie(so.width, so.height) = *o.size;
-        so.hidden = shooting;
-        window::OpenFailure failure;
-        std::string why;
-        surface = window::Surface::open(so, failure, why);
-        if (!surface && (shooting || failure != window::OpenFailure::NoDisplay)) {
-            err << "hoofshot: " << why << "\n";
-            return 1;
-        }
-        if (!surface) {
-            // A server has no screen: a plain launch watches the autopilot ride a headless run.
-            err << "hoofshot: " << why << "; watching the autopilot ride headless instead\n";
-            run.narrate = true;
-            o.autopilot = true;
-            if (!o.seconds) run.seconds = 60;
-        }
+    return std::nullopt;
+}
+
+// The window a run plays or draws in; with no display a plain launch becomes a narrated ride.
+std::optional<int> open_screen(Options& o, Launch& launch, std::ostream& err) {
+    if (o.headless) return std::nullopt;
+    window::SurfaceOptions so;
+    if (o.size) std::tie(so.width, so.height) = *o.size;
+    so.hidden = launch.shooting;
+    window::OpenFailure failure;
+    std::string why;
+    launch.surface = window::Surface::open(so, failure, why);
+    if (!launch.surface && (launch.shooting || failure != window::OpenFailure::NoDisplay)) {
+        err << "hoofshot: " << why << "\n";
+        return 1;
     }
-    if (shooting && !o.seconds) {
+    if (!launch.surface) {
+        // A server has no screen: a plain launch watches the autopilot ride a headless run.
+        err << "hoofshot: " << why << "; watching the autopilot ride headless instead\n";
+        launch.run.narrate = true;
+        o.autopilot = true;
+        if (!o.seconds) launch.run.seconds = 60;
+    }
+    return std::nullopt;
+}
+
+// Whether the run, now that its length is known, can do all it is asked, in the first scene.
+std::optional<int> check_run(const Options& o, Launch& launch, std::ostream& err) {
+    headless::RunOptions& run = launch.run;
+    if (launch.shooting && !o.seconds) {
         run.seconds = 0;
         for (const auto& shot : o.shots) run.seconds = std::max(run.seconds, shot.at);
     }
@@ -338,60 +183,82 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
         err << "hoofshot: " << engine::shown_safely(*o.input) << ": " << *why << "\n";
         return 2;
     }
-
     if (std::find(kSceneNames.begin(), kSceneNames.end(), o.scene) == kSceneNames.end()) {
         err << "hoofshot: no scene named \"" << engine::shown_safely(o.scene) << "\"\n";
         return 2;
     }
+    return std::nullopt;
+}
 
-    // Everything asked has been checked: only now is the saved progress touched.
-    // A path given that can never be a store is an error; the default one plays in memory.
+// The saved progress, refused when it can never be ours or another copy plays on it. A path
+// given that can never be a store is an error; the default one plays in memory.
+std::optional<int> open_store(const Options& o, const Launch& launch, Progress& progress, std::ostream& err) {
     using Store = engine::SqlitePrefsStore;
     if (o.prefs)
         if (const auto why = Store::refusal(*o.prefs)) {
             err << "hoofshot: --prefs: " << *why << "\n";
             return 2;
         }
-    const std::filesystem::path prefs_path =
-        o.prefs ? std::filesystem::path(*o.prefs) : Store::default_path();
+    progress.path = o.prefs ? std::filesystem::path(*o.prefs) : Store::default_path();
     const auto place = o.prefs ? Store::Place::named : Store::Place::own;
-    if (const auto why = Store::not_ours(prefs_path, place)) {
+    if (const auto why = Store::not_ours(progress.path, place)) {
         err << "hoofshot: " << (o.prefs ? "--prefs: " : "") << *why << "\n";
         return 2;
     }
-    engine::LogSink log(&err);
-    log.open_file(prefs_path.parent_path() / "hoofshot.log");
-    Store prefs(prefs_path, &log, o.reset ? Store::Start::afresh : Store::Start::resume, place);
+    progress.log.open_file(progress.path.parent_path() / "hoofshot.log");
+    const Store& prefs = progress.prefs.emplace(progress.path, &progress.log,
+                                                o.reset ? Store::Start::afresh : Store::Start::resume, place);
     // The store has said which copy holds it; two copies must never both play on it. A file
     // that is not the game's (it changed since the check above) is refused as well.
     if (const auto state = prefs.persistence().state;
         state == Store::Persistence::in_use || state == Store::Persistence::not_ours) {
-        if (surface && !shooting) tell_in_window(*surface, log, prefs.persistence().message);
+        if (launch.surface && !launch.shooting)
+            tell_in_window(*launch.surface, progress.log, prefs.persistence().message);
         return 2;
     }
+    return std::nullopt;
+}
+
+// The size of the screen the first scene is built for: scripts read it when they are created
+// (the full-screen promotion card keeps it for good).
+std::pair<int, int> screen_size(const Options& o, const Launch& launch) {
+    auto size = o.size.value_or(std::pair{1280, 720});
+    if (launch.surface && !launch.shooting) launch.surface->drawable_size(size.first, size.second);
+    return size;
+}
+
+engine::WorldConfig world_config(const Options& o, const Launch& launch, Progress& progress) {
     engine::WorldConfig config;
     config.seed = o.seed;
     config.fresh_start = reset_run_wide_values;
-    // The first scene is built knowing the screen it is drawn on: scripts read its size when they
-    // are created (the full-screen promotion card keeps it for good).
-    const auto shot_size = o.size.value_or(std::pair{1280, 720});
-    int screen_w = shot_size.first, screen_h = shot_size.second;
-    if (surface && !shooting) surface->drawable_size(screen_w, screen_h);
-    if (surface) {
-        config.screen_width = static_cast<float>(screen_w);
-        config.screen_height = static_cast<float>(screen_h);
+    if (launch.surface) {
+        const auto [w, h] = screen_size(o, launch);
+        config.screen_width = static_cast<float>(w);
+        config.screen_height = static_cast<float>(h);
     }
-    config.sdks.consent_file = prefs_path.parent_path() / "consent";
+    config.sdks.consent_file = progress.path.parent_path() / "consent";
     config.sdks.region_requires_consent = o.consent_required;
-    config.sdks.log = &log;
-    engine::World world(config, prefs, log);
-    world.game_services_client().open(prefs_path.parent_path() / "gameservices.sqlite3");
+    config.sdks.log = &progress.log;
+    return config;
+}
+
+// The game's services and scenes in the world, and the first scene loaded.
+void build_world(engine::World& world, const Options& o, const Launch& launch, const Progress& progress,
+                 const scenes::TownSettings& town, const scenes::MenuSettings& menu) {
+    world.game_services_client().open(progress.path.parent_path() / "gameservices.sqlite3");
     register_scenes(world, town, menu);
     // A headless run or a screenshot sees the same wall clock every time unless told otherwise,
     // so the daily reward's countdown replays exactly and a picture comes out the same.
-    if ((o.headless || shooting) && o.wallclock != "now")
+    if ((o.headless || launch.shooting) && o.wallclock != "now")
         world.app_state().set_wall_clock(*engine::ticks_from_iso(o.wallclock));
     world.load_now(o.scene);
+}
+
+// Plays the world in the window, or runs it on the fixed step headless or for screenshots.
+int play(engine::World& world, const Options& o, Launch& launch, Progress& progress, std::ostream& out,
+         std::ostream& err) {
+    engine::SqlitePrefsStore& prefs = *progress.prefs;
+    const std::filesystem::path& prefs_path = progress.path;
     Autopilot autopilot(world, o.give_up_at);
     RunSummary summary(world);
     headless::HeadlessRunner::Pilot pilot = [&](double clock) {
@@ -405,28 +272,32 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
         if (status.state == engine::SqlitePrefsStore::Persistence::saving) return std::string();
         return "Progress is not being saved: " + status.message;
     };
-    if (surface && !shooting) {
+    if (launch.surface && !launch.shooting) {
         window::PlayOptions play;
         if (o.seconds) play.seconds = *o.seconds;
         play.pilot = pilot;
-        play.sound = &sound.emplace(log);
+        play.sound = &sound.emplace(progress.log);
         play.warning = unsaved;
         // Only a player's own window hands web pages to the desktop; screenshots never do.
         world.app_state().use_system_opener(true);
-        window::WindowRunner player(world, *surface, std::move(play));
+        window::WindowRunner player(world, *launch.surface, std::move(play));
         player.run();
         world.quit();
         err << summary.line(world.clock().unscaled_time(), prefs, prefs_path) << "\n";
         return 0;
     }
     std::optional<window::Screenshots> shots;
-    if (shooting) {
-        shots.emplace(world, *surface, o.fps, o.shots, shot_size.first, shot_size.second, err, unsaved);
+    if (launch.shooting) {
+        const auto [w, h] = screen_size(o, launch);
+        std::vector<window::Shot> asked;
+        for (const auto& shot : o.shots) asked.push_back({shot.file, shot.at});
+        shots.emplace(world, *launch.surface, o.fps, asked, w, h, err, unsaved);
         if (!shots->ready()) return 1;
     }
+    headless::RunOptions& run = launch.run;
     headless::HeadlessRunner::AfterFrame after_frame;
     if (o.sound) {
-        sound.emplace(log);
+        sound.emplace(progress.log);
         run.paced = true;
     }
     if (sound || shots)
@@ -456,6 +327,38 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     }
     if (shots) return shots->finish();
     return 0;
+}
+
+}  // namespace
+
+int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+        const scenes::TownSettings& town, const scenes::MenuSettings& menu) {
+    Options o;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (const auto refused = parse_options(args, Build::desktop, o)) {
+        err << "hoofshot: " << refused->why << "\n";
+        return 2;
+    }
+    if (o.stop == Stop::help) {
+        out << kUsageHead << option_help() << kUsageTail;
+        return 0;
+    }
+    if (o.stop == Stop::version) {
+        out << "hoofshot " << HOOFSHOT_VERSION << "\n";
+        return 0;
+    }
+    // Every option, the scenario and the first scene are checked before the store is touched.
+    // The window opens amid the checks: without a display a plain launch rides for 60 seconds,
+    // and the run's length decides whether a dump or a scenario line can be reached.
+    Launch launch;
+    if (const auto code = check_options(o, launch, err)) return *code;
+    if (const auto code = open_screen(o, launch, err)) return *code;
+    if (const auto code = check_run(o, launch, err)) return *code;
+    Progress progress(err);
+    if (const auto code = open_store(o, launch, progress, err)) return *code;
+    engine::World world(world_config(o, launch, progress), *progress.prefs, progress.log);
+    build_world(world, o, launch, progress, town, menu);
+    return play(world, o, launch, progress, out, err);
 }
 
 }  // namespace app

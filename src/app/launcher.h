@@ -1,6 +1,7 @@
 #pragma once
-// The command line: hoofshot [--headless] [--scene NAME] [--seed N] [--fps N] [--seconds S]
-// [--prefs PATH] [--input FILE] [--dump-at T]... [--narrate]. Returns the process exit code.
+// The desktop's command line, hoofshot [options] (app/options.cpp lists them): every option, the
+// scenario and the first scene are checked before the saved progress is touched, then the game
+// plays in a window, headless or for screenshots. Returns the process exit code.
 
 #include <iosfwd>
 

@@ -1,9 +1,8 @@
-// The browser build's entry: the page passes its parameters as arguments (?fixed=1 is --fixed,
-// seed=N --seed N, scene=NAME --scene NAME, autopilot=1 --autopilot, giveup=S --give-up-at S,
-// seconds=S --seconds S). In a page the game plays on the canvas and the page's script reaches
-// the dump and the scenario commands through Module.hoofshot; under node the same build runs
-// headless on the fixed step and prints the dumps asked for with --dump-at, as the desktop's
-// --headless does.
+// The browser build's entry. In a page the game plays on the canvas, its parameters standing for
+// options of the option table (?fixed=1 is --fixed, seed=N --seed N, giveup=S --give-up-at S), and
+// the page's script reaches the dump and the scenario commands through Module.hoofshot; under
+// node the same build runs headless on the fixed step and prints the dumps asked for with
+// --dump-at, as the desktop's --headless does.
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -21,74 +20,40 @@
 
 #include "app/autopilot.h"
 #include "app/game.h"
+#include "app/options.h"
 #include "backends/headless/headlessrunner.h"
 #include "backends/web/localstorageprefsstore.h"
 #include "backends/web/webrunner.h"
 #include "core/runwidevalues.h"
 #include "engine/facilities.h"
 #include "engine/world.h"
-#include "platform/numbers.h"
 #include "sound/soundsystem.h"
 
 namespace {
 
-// The local time a fixed-step run sees at launch, as a headless desktop run does.
-constexpr const char* kFixedWallclock = "2026-01-01T12:00:00";
+using app::Options;
 
-struct Options {
-    bool fixed = false;
-    bool autopilot = false;
-    bool read_only = false;  // the game is open in another tab
-    std::uint64_t seed = 1;
-    std::string scene = "Menu";
-    double give_up_at = 1e18;
-    std::optional<double> seconds;
-    std::vector<double> dump_at;
-};
-
-// The arguments, or nothing with `why` naming the one at fault.
-std::optional<Options> parse_arguments(int argc, char** argv, std::string& why) {
+// The arguments, or nothing with `why` naming the one at fault and the argument after it.
+std::optional<Options> parse_arguments(const std::vector<std::string>& args, std::string& why) {
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
-        auto number = [&](auto& out) {
-            if (!v || !platform::parse_number(v, out)) return false;
-            ++i;
-            return true;
-        };
-        auto time = [&](double& out) { return number(out) && headless::valid_time(out); };
-        bool ok = true;
-        if (a == "--fixed") {
-            o.fixed = true;
-        } else if (a == "--autopilot") {
-            o.autopilot = true;
-        } else if (a == "--read-only") {
-            o.read_only = true;
-        } else if (a == "--seed") {
-            ok = number(o.seed);
-        } else if (a == "--scene" && v) {
-            o.scene = v;
-            ++i;
-        } else if (a == "--give-up-at") {
-            ok = time(o.give_up_at);
-        } else if (a == "--seconds") {
-            double s = 0;
-            ok = time(s);
-            o.seconds = s;
-        } else if (a == "--dump-at") {
-            double t = 0;
-            ok = time(t);
-            o.dump_at.push_back(t);
-        } else {
-            ok = false;
-        }
-        if (!ok) {
-            why = "bad argument \"" + a + "\"" + (v ? std::string(" ") + v : "");
-            return std::nullopt;
-        }
+    const auto refused = app::parse_options(args, app::Build::browser, o);
+    if (!refused) return o;
+    const std::size_t at = refused->at;
+    why = "bad argument \"" + args[at] + "\"" + (at + 1 < args.size() ? " " + args[at + 1] : "");
+    return std::nullopt;
+}
+
+// The page's parameters, decoded as the browser reads them from the address.
+std::vector<std::pair<std::string, std::string>> page_parameters() {
+    constexpr const char* kParams = "[...new URLSearchParams(location.search)]";
+    std::vector<std::pair<std::string, std::string>> params;
+    const int count = emscripten_run_script_int((std::string(kParams) + ".length").c_str());
+    for (int i = 0; i < count; ++i) {
+        const std::string at = std::string(kParams) + "[" + std::to_string(i) + "]";
+        std::string name = emscripten_run_script_string((at + "[0]").c_str());
+        params.emplace_back(std::move(name), emscripten_run_script_string((at + "[1]").c_str()));
     }
-    return o;
+    return params;
 }
 
 // One page's game: everything lives as long as the page does.
@@ -161,13 +126,18 @@ EMSCRIPTEN_KEEPALIVE char* hoofshot_command(const char* line) {
 }
 
 int main(int argc, char** argv) {
+    // In a page its parameters come first, as the options they stand for, then what the page's
+    // script adds itself.
+    const bool browser = in_browser();
+    std::vector<std::string> args =
+        browser ? app::page_arguments(page_parameters()) : std::vector<std::string>{};
+    args.insert(args.end(), argv + 1, argv + argc);
     std::string why;
-    auto options = parse_arguments(argc, argv, why);
+    auto options = parse_arguments(args, why);
     if (!options) {
         std::cerr << "hoofshot: " << why << "\n";
         return 2;
     }
-    const bool browser = in_browser();
     auto* s = new Session(*options, browser);  // kept for the page's life
     g_session = s;
     engine::World& world = s->world;
@@ -176,7 +146,8 @@ int main(int argc, char** argv) {
         std::cerr << "hoofshot: no scene named \"" << s->o.scene << "\"\n";
         return 2;
     }
-    if (s->o.fixed || !browser) world.app_state().set_wall_clock(*engine::ticks_from_iso(kFixedWallclock));
+    if (s->o.fixed || !browser)
+        world.app_state().set_wall_clock(*engine::ticks_from_iso(app::kFixedWallclock));
     world.load_now(s->o.scene);
     s->autopilot.emplace(world, s->o.give_up_at);
     auto pilot = [s](double clock) {
