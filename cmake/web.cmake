@@ -1,6 +1,7 @@
 # The browser build (emcmake, the "web" preset): the same engine, game, renderer and sound
-# compiled to WebAssembly, with src/backends/web in place of the SDL window. Writes hoofshot.js,
-# hoofshot.wasm and our own page, index.html, into the build folder.
+# compiled to WebAssembly, with src/backends/web in place of the SDL window (both stand on
+# src/backends/screen). Writes hoofshot.js, hoofshot.wasm and our own page, index.html, into the
+# build folder.
 
 # Debian's headers the build borrows, each in a folder of its own so the browser build never sees
 # the host's C library headers.
@@ -24,9 +25,8 @@ target_compile_definitions(web_sqlite PRIVATE SQLITE_THREADSAFE=0 SQLITE_OMIT_LO
 file(GLOB_RECURSE WEB_SOURCES CONFIGURE_DEPENDS
   src/engine/*.cpp src/backends/headless/*.cpp src/sdk/*.cpp
   src/core/*.cpp src/run/*.cpp src/actors/*.cpp src/menu/*.cpp src/ads/*.cpp src/services/*.cpp src/promo/*.cpp
-  src/scenes/*.cpp src/render/*.cpp src/sound/*.cpp src/backends/web/*.cpp)
-list(APPEND WEB_SOURCES src/app/autopilot.cpp src/app/runsummary.cpp src/app/game.cpp src/app/webmain.cpp src/app/options.cpp
-  src/backends/window/sdkoverlay.cpp src/backends/window/widgets.cpp src/backends/window/pointerpress.cpp)
+  src/scenes/*.cpp src/render/*.cpp src/sound/*.cpp src/backends/screen/*.cpp src/backends/web/*.cpp)
+list(APPEND WEB_SOURCES src/app/autopilot.cpp src/app/runsummary.cpp src/app/game.cpp src/app/webmain.cpp src/app/options.cpp)
 
 add_executable(hoofshot ${WEB_SOURCES})
 target_include_directories(hoofshot PRIVATE src)

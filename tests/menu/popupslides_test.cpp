@@ -13,7 +13,7 @@
 #include "app/game.h"
 #include "backends/headless/headlessrunner.h"
 #include "backends/headless/scenario.h"
-#include "backends/window/controls.h"
+#include "backends/screen/widgets.h"
 #include "engine/facilities.h"
 #include "engine/memoryprefsstore.h"
 #include "engine/world.h"
@@ -72,7 +72,7 @@ struct Menu {
                 EXPECT_TRUE(o.active_in_hierarchy() && b->interactable) << what << ": " << o.name();
                 const render::CanvasLayout layout(kWidth, kHeight);
                 const render::ScreenRect r = layout.place(platform::clickable_area(*b));
-                EXPECT_EQ(window::widget_at(const_cast<engine::World&>(world), layout, r.x + r.width / 2,
+                EXPECT_EQ(screen::widget_at(const_cast<engine::World&>(world), layout, r.x + r.width / 2,
                                             r.y + r.height / 2),
                           b)
                     << what << ": " << o.name();

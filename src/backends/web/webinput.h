@@ -1,20 +1,16 @@
 #pragma once
-// What the player does to the page, turned into the game's input between frames, with the
-// window's mapping:
-// - touches and the mouse (touch id -1) go to the swipe recogniser as raw touches, which reports a
-//   swipe the moment its threshold is passed; the first finger down (or the mouse) presses an
-//   active, interactable button under it and works a held slider;
-// - the arrow keys and A, B, F, L are keys; Space and W are a swipe up, S a swipe down; Escape
-//   and P press the pause control (full screen is the page's button or the browser's F11);
+// What the player does to the page, turned into the game's input between frames. The page only
+// translates the DOM's events; what they mean is the screen backends' own:
+// - touches and the mouse are screen::Pointers;
+// - keys are rows of the screen::bindings table by their DOM codes: the arrow keys and A, B, F, L
+//   are keys, Space and W a swipe up, S a swipe down, Escape and P the pause control (full screen
+//   is the page's button or the browser's F11);
 // - hiding the tab or the page losing focus presses the pause control (when one is active and
-//   interactable) and tells the advertising SDK the app went to the background;
-// - presses go to the SDK stand-ins' overlay first, and while a full-screen advert or the consent
-//   form is up the game gets no input at all.
+//   interactable) and tells the advertising SDK the app went to the background, each time;
+// - while a full-screen advert or the consent form is up the game gets no input at all. Unlike
+//   the window's, a key held back or a mouse moved with no button held lets go of no pointer.
 
-#include <cstdint>
-
-#include "backends/window/pointerpress.h"
-#include "render/canvas.h"
+#include "backends/screen/pointers.h"
 #include "render/scenedraw.h"
 
 namespace engine {
@@ -25,17 +21,17 @@ namespace web {
 
 class WebInput {
 public:
+    using Phase = screen::Pointers::Phase;
+
     explicit WebInput(engine::World& world);
-    ~WebInput();
     WebInput(const WebInput&) = delete;
     WebInput& operator=(const WebInput&) = delete;
 
     // The canvas's size in pixels changed (the page was resized or turned).
     void resize(int width, int height);
-    render::Pointer pointer();
+    render::Pointer pointer() const { return pointers_.pointer(); }
 
     // Called from the page's event handlers; positions are canvas pixels, origin top-left.
-    enum class Phase { Down, Move, Up };
     void touch(int id, Phase phase, float x, float y);
     void mouse(Phase phase, float x, float y);
     // A key by its DOM code ("ArrowLeft", "KeyA", "Space"); true when the game used it.
@@ -44,15 +40,8 @@ public:
     void regained_player();
 
 private:
-    render::CanvasLayout layout() const;
-    bool overlay_takes(bool press, float x, float y);
-
     engine::World& world_;
-    float width_ = 1, height_ = 1;
-    float mouse_x_ = -1, mouse_y_ = -1;
-    bool mouse_down_ = false;
-    window::PointerPress ui_press_{world_};
-    int ui_finger_ = -1;
+    screen::Pointers pointers_;
 };
 
 }  // namespace web

@@ -6,13 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "backends/screen/frametoscreen.h"
 #include "backends/web/webinput.h"
-#include "backends/window/controls.h"
-#include "backends/window/sdkoverlay.h"
 #include "engine/world.h"
 #include "render/renderer.h"
-#include "render/scenedraw.h"
-#include "sound/soundsystem.h"
 
 namespace web {
 
@@ -36,22 +33,46 @@ float device_ratio() {
     return static_cast<float>(emscripten_get_device_pixel_ratio());
 }
 
+// The page's canvas as the frame's target: the browser shows the picture when the animation
+// frame ends.
+struct Canvas : screen::FrameToScreen::Target {
+    render::Renderer& renderer() override { return *gl; }
+    void picture_size(int& w, int& h) override {
+        w = width;
+        h = height;
+    }
+    void present() override {
+        if (drawn) return;
+        drawn = true;
+        EM_ASM({
+            if (Module.onFirstFrame) Module.onFirstFrame();
+        });
+    }
+
+    std::unique_ptr<render::Renderer> gl;
+    int width = 0, height = 0;
+    bool drawn = false;  // the page hears of the first picture
+};
+
 }  // namespace
 
 struct WebRunner::Impl {
-    Impl(engine::World& w, PlayOptions o) : world(w), options(std::move(o)), input(w) {}
+    Impl(engine::World& w, PlayOptions o)
+        : world(w),
+          options(std::move(o)),
+          input(w),
+          to_screen(w, {.sound = options.sound, .warning = [warning = options.warning] { return warning; }}) {
+    }
     engine::World& world;
     PlayOptions options;
     WebInput input;
+    screen::FrameToScreen to_screen;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
-    std::unique_ptr<render::Renderer> renderer;
-    render::DrawList list;
-    int width = 0, height = 0;
+    Canvas canvas;
     double last_ms = -1;  // when the last frame began
     double due_ms = 0;    // the earliest the next frame may begin
     std::int64_t frames = 0;
     bool stopped = false;
-    bool drawn = false;  // the page hears of the first picture
 
     bool animation_frame(double now_ms);
     void frame(double dt);
@@ -74,9 +95,9 @@ bool WebRunner::Impl::animation_frame(double now_ms) {
 void WebRunner::Impl::frame(double dt) {
     int w = 0, h = 0;
     fit_canvas(w, h);
-    if (w != width || h != height) {
-        width = w;
-        height = h;
+    if (w != canvas.width || h != canvas.height) {
+        canvas.width = w;
+        canvas.height = h;
         input.resize(w, h);
     }
     const double clock = world.clock().launch_time() + (frames == 0 ? 0 : dt);
@@ -84,9 +105,7 @@ void WebRunner::Impl::frame(double dt) {
     if (clock <= options.seconds + 1e-9) {
         if (options.pilot) options.pilot(clock);
         const bool running = world.frame(dt);
-        // The player left the ride for an advert or the consent form, as for a hidden page.
-        if (world.newly_covered()) window::press_pause(world);
-        if (options.sound) options.sound->update(world);
+        to_screen.after_frame();
         for (const auto& url : world.app_state().take_opened())
             EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, url.c_str());
         ++frames;
@@ -95,16 +114,7 @@ void WebRunner::Impl::frame(double dt) {
             return;
         }
     }
-    render::collect_scene(world, renderer->meshes(), input.pointer(), list);
-    window::add_overlay(sdk::overlay(world.sdks()), list);
-    list.warning = options.warning;
-    renderer->draw(list, width, height);
-    if (!drawn) {
-        drawn = true;
-        EM_ASM({
-            if (Module.onFirstFrame) Module.onFirstFrame();
-        });
-    }
+    to_screen.show(canvas, input.pointer());
 }
 
 void WebRunner::Impl::close() {
@@ -187,8 +197,8 @@ std::unique_ptr<WebRunner> WebRunner::open(engine::World& world, PlayOptions opt
         return nullptr;
     }
     emscripten_webgl_make_context_current(impl->context);
-    impl->renderer = render::Renderer::create(why);
-    if (!impl->renderer) return nullptr;
+    impl->canvas.gl = render::Renderer::create(why);
+    if (!impl->canvas.gl) return nullptr;
     return std::unique_ptr<WebRunner>(new WebRunner(std::move(impl)));
 }
 

@@ -4,18 +4,18 @@
 
 #include <cmath>
 
-#include "backends/window/sdkoverlay.h"
+#include "backends/screen/bindings.h"
+#include "backends/screen/widgets.h"
 #include "backends/window/surface.h"
 #include "engine/world.h"
 #include "platform/ads.h"
-#include "platform/ui.h"
 
 namespace window {
 
 namespace {
 
 using platform::SwipeDirection;
-using platform::TouchPhase;
+using Phase = screen::Pointers::Phase;
 
 // What the player does to the game itself: while a full-screen advert or the consent form is up,
 // these go to the overlay or nowhere.
@@ -36,9 +36,17 @@ bool is_game_input(Uint32 type) {
     }
 }
 
-// A finger's id as a touch id: never negative, so never the mouse's -1.
-int touch_id(SDL_FingerID finger) {
-    return static_cast<int>(finger & 0x3fffffff);
+const screen::Binding* key_binding(const SDL_Event& e) {
+    return screen::desktop_key(SDL_GetKeyName(e.key.keysym.sym));
+}
+
+// The window's own keys: they work whatever is in front of the game.
+bool window_key(const screen::Binding* b) {
+    return b && (b->does == screen::Binding::Does::FullScreen || b->does == screen::Binding::Does::Timings);
+}
+
+bool left_mouse(const SDL_Event& e) {
+    return e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT;
 }
 
 }  // namespace
@@ -53,40 +61,25 @@ Controls::~Controls() {
     for (auto& [id, c] : controllers_) SDL_GameControllerClose(static_cast<SDL_GameController*>(c));
 }
 
-render::CanvasLayout Controls::layout() const {
+void Controls::fit_pointers() {
     int w = 0, h = 0;
     surface_.drawable_size(w, h);
-    return {static_cast<float>(w), static_cast<float>(h)};
+    pointers_.resize(static_cast<float>(w), static_cast<float>(h));
 }
 
 render::Pointer Controls::pointer() {
-    render::Pointer p;
-    p.pressed = ui_press_.held();
-    if (mouse_x_ >= 0) p.hovered = ui_press_.hovered(layout(), mouse_x_, mouse_y_);
-    return p;
+    fit_pointers();
+    return pointers_.pointer();
 }
 
 bool Controls::sdk_overlay_takes(const SDL_Event& e, float ratio, float width, float height) {
-    const sdk::Overlay overlay = sdk::overlay(world_.sdks());
-    const bool down =
-        e.type == SDL_FINGERDOWN || (e.type == SDL_MOUSEBUTTONDOWN && e.button.which != SDL_TOUCH_MOUSEID &&
-                                     e.button.button == SDL_BUTTON_LEFT);
-    if (down) {
-        const float x =
-            e.type == SDL_FINGERDOWN ? e.tfinger.x * width : static_cast<float>(e.button.x) * ratio;
-        const float y =
-            e.type == SDL_FINGERDOWN ? e.tfinger.y * height : static_cast<float>(e.button.y) * ratio;
-        if (press_overlay(overlay, layout(), x, y)) {
-            // Nothing the game held before the advert came stays held under it.
-            ui_press_.cancel();
-            return true;
-        }
-    }
-    if (!overlay.blocks_input) return false;
-    if (e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_F11 || e.key.keysym.sym == SDLK_F3)) return false;
-    mouse_down_ = false;
-    ui_finger_ = -1;
-    return true;
+    if (e.type == SDL_KEYDOWN && window_key(key_binding(e))) return false;
+    if (e.type == SDL_FINGERDOWN)
+        return pointers_.overlay_takes(true, e.tfinger.x * width, e.tfinger.y * height);
+    if (e.type == SDL_MOUSEBUTTONDOWN && left_mouse(e))
+        return pointers_.overlay_takes(true, static_cast<float>(e.button.x) * ratio,
+                                       static_cast<float>(e.button.y) * ratio);
+    return pointers_.overlay_takes(false, 0, 0);
 }
 
 void Controls::stick(int axis, float value) {
@@ -104,12 +97,12 @@ void Controls::stick(int axis, float value) {
 }
 
 void Controls::handle(const SDL_Event& e) {
-    auto& input = world_.input_state();
+    fit_pointers();
     int dw = 0, dh = 0;
     surface_.drawable_size(dw, dh);
     const float ratio = surface_.pixel_ratio();
-    const float height = static_cast<float>(dh);
-    if (is_game_input(e.type) && sdk_overlay_takes(e, ratio, static_cast<float>(dw), height)) return;
+    const float width = static_cast<float>(dw), height = static_cast<float>(dh);
+    if (is_game_input(e.type) && sdk_overlay_takes(e, ratio, width, height)) return;
     switch (e.type) {
         case SDL_QUIT:
             world_.app().quit();
@@ -120,11 +113,11 @@ void Controls::handle(const SDL_Event& e) {
             if (e.window.windowID != SDL_GetWindowID(surface_.sdl())) break;
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    world_.set_screen(static_cast<float>(dw), height);
+                    world_.set_screen(width, height);
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                 case SDL_WINDOWEVENT_MINIMIZED:
-                    press_pause(world_);
+                    screen::press_pause(world_);
                     if (!away_) world_.sdks().ads.notify_app_state(platform::AppState::Background);
                     away_ = true;
                     break;
@@ -135,112 +128,44 @@ void Controls::handle(const SDL_Event& e) {
                     away_ = false;
                     break;
                 case SDL_WINDOWEVENT_LEAVE:
-                    mouse_x_ = mouse_y_ = -1;
+                    pointers_.mouse_left();
                     break;
                 default:
                     break;
             }
             break;
-        case SDL_KEYDOWN: {
+        case SDL_KEYDOWN:
             if (e.key.repeat) break;
-            switch (e.key.keysym.sym) {
-                case SDLK_LEFT:
-                    input.queue_key(platform::Key::Left);
-                    break;
-                case SDLK_RIGHT:
-                    input.queue_key(platform::Key::Right);
-                    break;
-                case SDLK_UP:
-                    input.queue_key(platform::Key::Up);
-                    break;
-                case SDLK_DOWN:
-                    input.queue_key(platform::Key::Down);
-                    break;
-                case SDLK_a:
-                    input.queue_key(platform::Key::A);
-                    break;
-                case SDLK_b:
-                    input.queue_key(platform::Key::B);
-                    break;
-                case SDLK_f:
-                    input.queue_key(platform::Key::F);
-                    break;
-                case SDLK_l:
-                    input.queue_key(platform::Key::L);
-                    break;
-                case SDLK_SPACE:
-                case SDLK_w:
-                    input.queue_swipe(SwipeDirection::Up);
-                    break;
-                case SDLK_s:
-                    input.queue_swipe(SwipeDirection::Down);
-                    break;
-                case SDLK_ESCAPE:
-                case SDLK_p:
-                    press_pause(world_);
-                    break;
-                case SDLK_F11:
+            if (const screen::Binding* b = key_binding(e)) {
+                if (b->does == screen::Binding::Does::FullScreen)
                     surface_.toggle_fullscreen();
-                    break;
-                case SDLK_F3:
+                else if (b->does == screen::Binding::Does::Timings)
                     overlay_ = !overlay_;
-                    break;
-                default:
-                    break;
+                else
+                    screen::play(world_, *b);
             }
             break;
-        }
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-            mouse_x_ = static_cast<float>(e.button.x) * ratio;
-            mouse_y_ = static_cast<float>(e.button.y) * ratio;
-            mouse_down_ = true;
-            input.queue_touch({-1, TouchPhase::Began, mouse_x_, height - mouse_y_,
-                               scroll_view_at(world_, layout(), mouse_x_, mouse_y_)});
-            ui_press_.press(layout(), mouse_x_, mouse_y_);
+        case SDL_MOUSEBUTTONUP:
+            if (left_mouse(e))
+                pointers_.mouse(e.type == SDL_MOUSEBUTTONDOWN ? Phase::Down : Phase::Up,
+                                static_cast<float>(e.button.x) * ratio,
+                                static_cast<float>(e.button.y) * ratio);
             break;
         case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-            mouse_x_ = static_cast<float>(e.motion.x) * ratio;
-            mouse_y_ = static_cast<float>(e.motion.y) * ratio;
-            if (mouse_down_) {
-                input.queue_touch({-1, TouchPhase::Moved, mouse_x_, height - mouse_y_});
-                ui_press_.drag(layout(), mouse_x_);
-            }
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouse_down_)
-                break;
-            mouse_x_ = static_cast<float>(e.button.x) * ratio;
-            mouse_y_ = static_cast<float>(e.button.y) * ratio;
-            mouse_down_ = false;
-            input.queue_touch({-1, TouchPhase::Ended, mouse_x_, height - mouse_y_});
-            ui_press_.release(layout(), mouse_x_, mouse_y_);
+            if (e.motion.which != SDL_TOUCH_MOUSEID)
+                pointers_.mouse(Phase::Move, static_cast<float>(e.motion.x) * ratio,
+                                static_cast<float>(e.motion.y) * ratio);
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            const float x = e.tfinger.x * static_cast<float>(dw), y = e.tfinger.y * height;
-            const TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
-                                     : e.type == SDL_FINGERUP ? TouchPhase::Ended
-                                                              : TouchPhase::Moved;
-            platform::Touch touch{touch_id(e.tfinger.fingerId), phase, x, height - y};
-            if (phase == TouchPhase::Began) touch.scroll_view = scroll_view_at(world_, layout(), x, y);
-            input.queue_touch(touch);
-            // The first finger down works the buttons; others only swipe.
-            if (e.type == SDL_FINGERDOWN && ui_finger_ < 0) {
-                ui_finger_ = e.tfinger.fingerId;
-                ui_press_.press(layout(), x, y);
-            } else if (e.tfinger.fingerId == ui_finger_) {
-                if (e.type == SDL_FINGERUP) {
-                    ui_finger_ = -1;
-                    ui_press_.release(layout(), x, y);
-                } else {
-                    ui_press_.drag(layout(), x);
-                }
-            }
+        case SDL_FINGERUP:
+            pointers_.finger(e.tfinger.fingerId,
+                             e.type == SDL_FINGERDOWN ? Phase::Down
+                             : e.type == SDL_FINGERUP ? Phase::Up
+                                                      : Phase::Move,
+                             e.tfinger.x * width, e.tfinger.y * height);
             break;
-        }
         case SDL_CONTROLLERDEVICEADDED:
             if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which))
                 controllers_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c))] = c;
@@ -251,29 +176,13 @@ void Controls::handle(const SDL_Event& e) {
                 controllers_.erase(it);
             }
             break;
-        case SDL_CONTROLLERBUTTONDOWN:
-            switch (e.cbutton.button) {
-                case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-                    input.queue_swipe(SwipeDirection::Left);
-                    break;
-                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-                    input.queue_swipe(SwipeDirection::Right);
-                    break;
-                case SDL_CONTROLLER_BUTTON_DPAD_UP:
-                case SDL_CONTROLLER_BUTTON_A:
-                    input.queue_swipe(SwipeDirection::Up);
-                    break;
-                case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-                case SDL_CONTROLLER_BUTTON_X:
-                    input.queue_swipe(SwipeDirection::Down);
-                    break;
-                case SDL_CONTROLLER_BUTTON_START:
-                    press_pause(world_);
-                    break;
-                default:
-                    break;
-            }
+        case SDL_CONTROLLERBUTTONDOWN: {
+            const char* name =
+                SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button));
+            if (const screen::Binding* b = name ? screen::controller_button(name) : nullptr)
+                screen::play(world_, *b);
             break;
+        }
         case SDL_CONTROLLERAXISMOTION:
             if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX || e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
                 stick(e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ? 0 : 1,

@@ -1,25 +1,23 @@
 #pragma once
-// What the player does at the desktop, turned into the game's input between frames:
-// - touches and the mouse (touch id -1) go to the swipe recogniser as raw touches, and a click or
-//   tap on an active, interactable button presses it (hover and pressed looks while the pointer
-//   is over it or holds it); a held slider follows the pointer; whatever is drawn on top takes
-//   the press (widget_at), and a drag moves the scroll view under it only;
-// - the arrow keys and A, B, F, L are keys; Space and W are a swipe up, S a swipe down;
-// - a controller's d-pad and left stick are swipes, its A a swipe up, X a swipe down;
-// - Escape, P and a controller's Start press the pause control, as does losing focus or being
-//   minimised, whenever that control is active and interactable;
-// - closing the window quits as the quit button does; F11 toggles full screen; F3 the overlay;
+// What the player does at the desktop, turned into the game's input between frames. The window
+// only translates SDL's events; what they mean is the screen backends' own:
+// - the mouse (its left button) and fingers are screen::Pointers (SDL gives a finger's place as a
+//   fraction of the window, the mouse's in screen points);
+// - keys and a controller's buttons are rows of the screen::bindings table by SDL's names of them:
+//   the arrow keys and A, B, F, L are keys, Space and W a swipe up, S a swipe down, a d-pad a
+//   swipe, A a swipe up, X a swipe down, Escape, P and Start the pause control; F11 toggles full
+//   screen and F3 the timings overlay, even over the SDK stand-ins' overlay;
+// - a controller's left stick is a swipe, one per push;
+// - losing focus or being minimised presses the pause control when it is active and
+//   interactable; closing the window quits as the quit button does;
 // - focus and minimising are the advertising SDK's app-state notifications (background once when
 //   the window loses the player, foreground once when it has them back);
-// - presses go to the SDK stand-ins' overlay first (an advert's buttons, the consent dialog), and
-//   while a full-screen advert or the consent form is up the game gets no input at all (and the
-//   window runner presses the pause control when one comes up, as for lost focus).
+// - while a full-screen advert or the consent form is up the game gets no input at all, and any
+//   event the overlay holds back, a key's too, lets go of the pointers.
 
-#include <cstdint>
 #include <map>
 
-#include "backends/window/pointerpress.h"
-#include "render/canvas.h"
+#include "backends/screen/pointers.h"
 #include "render/scenedraw.h"
 
 union SDL_Event;
@@ -27,25 +25,10 @@ union SDL_Event;
 namespace engine {
 class World;
 }
-namespace platform {
-class SceneObject;
-class Widget;
-}  // namespace platform
 
 namespace window {
 
 class Surface;
-
-// The object of the topmost shown widget under a screen pixel (origin top-left), or nullptr.
-const platform::SceneObject* topmost_at(engine::World& world, const render::CanvasLayout& layout, float x,
-                                        float y);
-// The button or slider a press at that pixel goes to: the nearest among the topmost widget's
-// object and its ancestors; nullptr where none is (a panel's blank space).
-platform::Widget* widget_at(engine::World& world, const render::CanvasLayout& layout, float x, float y);
-// The scroll view a drag from that pixel moves, the same way (its object's id), or 0.
-std::uint32_t scroll_view_at(engine::World& world, const render::CanvasLayout& layout, float x, float y);
-// Presses the active, interactable pause control; false when there is none to press.
-bool press_pause(engine::World& world);
 
 class Controls {
 public:
@@ -60,7 +43,8 @@ public:
     bool overlay() const { return overlay_; }
 
 private:
-    render::CanvasLayout layout() const;
+    // The pointers' layout follows the drawable's size now.
+    void fit_pointers();
     void stick(int axis, float value);
     // Whether the SDK stand-ins' overlay takes this event from the game.
     bool sdk_overlay_takes(const SDL_Event& e, float ratio, float width, float height);
@@ -68,11 +52,8 @@ private:
     engine::World& world_;
     Surface& surface_;
     bool overlay_ = false;
-    bool away_ = false;                  // the window lost focus or was minimised, and has not come back yet
-    float mouse_x_ = -1, mouse_y_ = -1;  // drawable pixels, origin top-left
-    PointerPress ui_press_{world_};
-    bool mouse_down_ = false;
-    std::int64_t ui_finger_ = -1;  // the finger that works the UI, -1 for none
+    bool away_ = false;  // the window lost focus or was minimised, and has not come back yet
+    screen::Pointers pointers_{world_};
     bool stick_held_[2] = {false, false};
     std::map<int, void*> controllers_;  // by joystick instance id
 };

@@ -2,10 +2,8 @@
 
 #include <cmath>
 
-#include "backends/window/sdkoverlay.h"
 #include "backends/window/surface.h"
 #include "engine/world.h"
-#include "render/scenedraw.h"
 
 namespace window {
 
@@ -19,8 +17,8 @@ Screenshots::Screenshots(engine::World& world, Surface& surface, int fps, std::v
       width_(width),
       height_(height),
       err_(err),
-      warning_(std::move(warning)),
-      target_(width, height) {
+      target_(width, height),
+      frame_(world, {.warning = std::move(warning)}) {
     if (!target_.complete())
         err_ << "hoofshot: cannot draw a " << width << "x" << height << " picture offscreen\n";
     world_.set_screen(static_cast<float>(width), static_cast<float>(height));
@@ -32,16 +30,25 @@ void Screenshots::after_frame() {
         // The frame the clock falls on, as --dump-at picks it.
         if (taken_[i] || static_cast<std::int64_t>(std::ceil(shots_[i].at * fps_ - 1e-6)) != frame) continue;
         taken_[i] = true;
-        render::collect_scene(world_, surface_.renderer().meshes(), {}, list_);
-        if (warning_) list_.warning = warning_();
-        add_overlay(sdk::overlay(world_.sdks()), list_);
-        target_.bind();
-        surface_.renderer().draw(list_, width_, height_);
+        frame_.show(*this, {});
         if (!render::write_png(shots_[i].file, width_, height_, target_.read_rgb())) {
             err_ << "hoofshot: cannot write the picture \"" << shots_[i].file << "\"\n";
             ++failed_;
         }
     }
+}
+
+render::Renderer& Screenshots::renderer() {
+    return surface_.renderer();
+}
+
+void Screenshots::picture_size(int& width, int& height) {
+    width = width_;
+    height = height_;
+}
+
+void Screenshots::before_drawing() {
+    target_.bind();
 }
 
 int Screenshots::finish() {

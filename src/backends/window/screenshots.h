@@ -1,6 +1,7 @@
 #pragma once
 // The screenshot command: a run on the fixed step, as headless, with the frames at the asked
-// clocks drawn offscreen and saved as PNG files. Deterministic for a given seed and input.
+// clocks drawn offscreen as the window draws them (with no pointer) and saved as PNG files.
+// Deterministic for a given seed and input.
 
 #include <cstdint>
 #include <functional>
@@ -8,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "render/drawlist.h"
+#include "backends/screen/frametoscreen.h"
 #include "render/renderer.h"
 
 namespace engine {
@@ -24,7 +25,7 @@ struct Shot {
     double at = 0;  // seconds of clock
 };
 
-class Screenshots {
+class Screenshots : private screen::FrameToScreen::Target {
 public:
     // `warning` gives the banner the window would show, as in play.
     Screenshots(engine::World& world, Surface& surface, int fps, std::vector<Shot> shots, int width,
@@ -37,6 +38,10 @@ public:
     int finish();
 
 private:
+    render::Renderer& renderer() override;
+    void picture_size(int& width, int& height) override;
+    void before_drawing() override;
+
     engine::World& world_;
     Surface& surface_;
     int fps_;
@@ -44,9 +49,8 @@ private:
     std::vector<bool> taken_;
     int width_, height_;
     std::ostream& err_;
-    std::function<std::string()> warning_;
     render::OffscreenTarget target_;
-    render::DrawList list_;
+    screen::FrameToScreen frame_;
     int failed_ = 0;
 };
 

@@ -8,13 +8,10 @@
 #include <deque>
 #include <thread>
 
+#include "backends/screen/frametoscreen.h"
 #include "backends/window/controls.h"
-#include "backends/window/sdkoverlay.h"
 #include "backends/window/surface.h"
 #include "engine/world.h"
-#include "render/renderer.h"
-#include "render/scenedraw.h"
-#include "sound/soundsystem.h"
 
 namespace window {
 
@@ -48,13 +45,46 @@ std::vector<std::string> overlay_lines(const std::deque<FrameTiming>& recent, st
 
 }  // namespace
 
-struct WindowRunner::Loop {
-    Loop(engine::World& world, Surface& surface) : controls(world, surface) {}
+// The window as the frame's target. Unpaced, the last frame's picture is shown only just before
+// this one is drawn: a software renderer's threads went on drawing it while this frame's logic
+// ran, as a graphics card would. Paced, it is shown at once, and the wait after it gives them
+// their time.
+struct WindowRunner::Loop : screen::FrameToScreen::Target {
+    Loop(engine::World& w, Surface& s, const PlayOptions& options)
+        : world(w),
+          surface(s),
+          paced(options.paced),
+          controls(w, s),
+          frame(w, {.sound = options.sound, .warning = options.warning, .forget_sounds = true}) {}
+
+    render::Renderer& renderer() override { return surface.renderer(); }
+    void picture_size(int& width, int& height) override { surface.drawable_size(width, height); }
+    void add_own(render::DrawList& list) override {
+        if (controls.overlay()) list.overlay = overlay_lines(recent, world.objects().size());
+    }
+    void before_drawing() override {
+        composed = Clock::now();
+        if (unshown) surface.swap();
+        shown_last = Clock::now();
+    }
+    void present() override {
+        drawn = Clock::now();
+        unshown = true;
+        if (paced) {
+            surface.swap();
+            unshown = false;
+        }
+    }
+
+    engine::World& world;
+    Surface& surface;
+    bool paced;
     Controls controls;
-    render::DrawList list;
+    screen::FrameToScreen frame;
     std::deque<FrameTiming> recent;
     double dt = 1.0 / 60;
     Clock::time_point frame_start = Clock::now();
+    Clock::time_point composed, shown_last, drawn;  // this frame's moments around its drawing
     std::int64_t frames = 0;
     bool running = true;
     bool unshown = false;  // a picture drawn and not yet swapped to the screen
@@ -64,7 +94,7 @@ WindowRunner::WindowRunner(engine::World& world, Surface& surface, PlayOptions o
     : world_(world),
       surface_(surface),
       options_(std::move(options)),
-      loop_(std::make_unique<Loop>(world, surface)) {}
+      loop_(std::make_unique<Loop>(world, surface, options_)) {}
 
 WindowRunner::~WindowRunner() = default;
 
@@ -94,40 +124,16 @@ bool WindowRunner::step() {
     if (options_.pilot) options_.pilot(clock);
     const auto t0 = Clock::now();
     l.running = world_.frame(dt);
-    // The player left the ride for an advert or the consent form, as for lost focus.
-    if (world_.newly_covered()) press_pause(world_);
     const auto t1 = Clock::now();
-    if (options_.sound) options_.sound->update(world_);
-    world_.audio_mixer().take_recent();  // kept for dumps, and a window shows none: a long ride keeps nothing
-
-    render::collect_scene(world_, surface_.renderer().meshes(), l.controls.pointer(), l.list);
-    add_overlay(sdk::overlay(world_.sdks()), l.list);
-    if (options_.warning) l.list.warning = options_.warning();
-    if (l.controls.overlay()) l.list.overlay = overlay_lines(l.recent, world_.objects().size());
-    // Unpaced, the last frame's picture is shown only now: a software renderer's threads went on
-    // drawing it while this frame's logic ran, as a graphics card would. Paced, it was shown at
-    // once, and the wait after it gave them their time.
-    const auto t2 = Clock::now();
-    if (l.unshown) surface_.swap();
-    const auto t3 = Clock::now();
-    int width = 0, height = 0;
-    surface_.drawable_size(width, height);
-    render::Renderer& renderer = surface_.renderer();
-    renderer.clear_picture(width, height);
-    const render::FrameStats drawn = renderer.draw_picture(l.list, width, height);
+    l.frame.after_frame();
+    const render::FrameStats drawn = l.frame.show(l, l.controls.pointer());
+    const auto t5 = Clock::now();
     timing.draw_calls = drawn.draw_calls;
     timing.meshes_drawn = drawn.instances;
     timing.meshes_culled = drawn.culled;
-    const auto t4 = Clock::now();
-    l.unshown = true;
-    if (options_.paced) {
-        surface_.swap();
-        l.unshown = false;
-    }
-    const auto t5 = Clock::now();
     timing.logic = seconds(t1 - t0);
-    timing.submit = seconds((t2 - t1) + (t4 - t3));
-    timing.gpu = seconds((t3 - t2) + (t5 - t4));
+    timing.submit = seconds((l.composed - t1) + (l.drawn - l.shown_last));
+    timing.gpu = seconds((l.shown_last - l.composed) + (t5 - l.drawn));
     ++l.frames;
 
     if (options_.paced) {

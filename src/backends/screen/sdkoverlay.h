@@ -1,5 +1,5 @@
 #pragma once
-// The SDK stand-ins' overlay in the window: drawn over the game's own widgets, offered every
+// The SDK stand-ins' overlay on a screen: drawn over the game's own widgets, offered every
 // press first, and holding the game's input back while a full-screen advert or the consent form
 // is up.
 
@@ -7,11 +7,11 @@
 #include "render/drawlist.h"
 #include "sdk/overlay.h"
 
-namespace window {
+namespace screen {
 
 // Appends the overlay's widgets to a frame's draw list, after the game's.
 void add_overlay(const sdk::Overlay& overlay, render::DrawList& list);
 // Offers a press at a screen pixel (origin top-left) to the overlay; true when it took it.
 bool press_overlay(const sdk::Overlay& overlay, const render::CanvasLayout& layout, float x, float y);
 
-}  // namespace window
+}  // namespace screen

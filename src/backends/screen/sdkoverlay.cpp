@@ -1,6 +1,6 @@
-#include "backends/window/sdkoverlay.h"
+#include "backends/screen/sdkoverlay.h"
 
-namespace window {
+namespace screen {
 
 void add_overlay(const sdk::Overlay& overlay, render::DrawList& list) {
     for (const auto& it : overlay.items) {
@@ -29,4 +29,4 @@ bool press_overlay(const sdk::Overlay& overlay, const render::CanvasLayout& layo
     return overlay.press([&](const platform::Rect& r) { return layout.place(r).contains(x, y); });
 }
 
-}  // namespace window
+}  // namespace screen

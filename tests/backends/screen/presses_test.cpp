@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/game.h"
-#include "backends/window/controls.h"
+#include "backends/screen/widgets.h"
 #include "engine/facilities.h"
 #include "engine/memoryprefsstore.h"
 #include "engine/world.h"
@@ -43,7 +43,7 @@ protected:
         frames(40);  // every slide over
     }
     render::CanvasLayout layout() const { return {GetParam().first, GetParam().second}; }
-    platform::Widget* at(float x, float y) { return window::widget_at(world, layout(), x, y); }
+    platform::Widget* at(float x, float y) { return screen::widget_at(world, layout(), x, y); }
 
     // Every button under `panel` that shows on the screen takes a tap on its middle.
     void every_button_presses(std::string_view screen, std::string_view panel) {

@@ -13,7 +13,7 @@ namespace engine {
 class World;
 }
 
-namespace window {
+namespace screen {
 
 class PointerPress {
 public:
@@ -34,4 +34,4 @@ private:
     std::uint32_t held_ = 0;
 };
 
-}  // namespace window
+}  // namespace screen

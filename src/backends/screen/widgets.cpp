@@ -1,11 +1,9 @@
-#include "backends/window/controls.h"
-
-// Finding and pressing the game's widgets, apart from SDL's events: the browser's input uses them too.
+#include "backends/screen/widgets.h"
 
 #include "engine/world.h"
 #include "platform/ui.h"
 
-namespace window {
+namespace screen {
 
 namespace {
 
@@ -68,4 +66,4 @@ bool press_pause(engine::World& world) {
     return false;
 }
 
-}  // namespace window
+}  // namespace screen

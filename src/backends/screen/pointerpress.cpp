@@ -1,13 +1,13 @@
-#include "backends/window/pointerpress.h"
+#include "backends/screen/pointerpress.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "backends/window/controls.h"
+#include "backends/screen/widgets.h"
 #include "engine/world.h"
 #include "platform/ui.h"
 
-namespace window {
+namespace screen {
 
 namespace {
 
@@ -49,4 +49,4 @@ void PointerPress::release(const render::CanvasLayout& layout, float x, float y)
     if (auto* b = dynamic_cast<platform::Button*>(w)) b->click();
 }
 
-}  // namespace window
+}  // namespace screen

@@ -1,0 +1,36 @@
+#include "backends/screen/frametoscreen.h"
+
+#include <utility>
+
+#include "backends/screen/sdkoverlay.h"
+#include "backends/screen/widgets.h"
+#include "engine/world.h"
+#include "sound/soundsystem.h"
+
+namespace screen {
+
+FrameToScreen::FrameToScreen(engine::World& world, Options options)
+    : world_(world), options_(std::move(options)) {}
+
+void FrameToScreen::after_frame() {
+    if (world_.newly_covered()) press_pause(world_);
+    if (options_.sound) options_.sound->update(world_);
+    if (options_.forget_sounds) world_.audio_mixer().take_recent();
+}
+
+render::FrameStats FrameToScreen::show(Target& target, const render::Pointer& pointer) {
+    render::Renderer& renderer = target.renderer();
+    render::collect_scene(world_, renderer.meshes(), pointer, list_);
+    add_overlay(sdk::overlay(world_.sdks()), list_);
+    if (options_.warning) list_.warning = options_.warning();
+    target.add_own(list_);
+    target.before_drawing();
+    int width = 0, height = 0;
+    target.picture_size(width, height);
+    renderer.clear_picture(width, height);
+    const render::FrameStats drawn = renderer.draw_picture(list_, width, height);
+    target.present();
+    return drawn;
+}
+
+}  // namespace screen
