@@ -45,11 +45,8 @@ std::map<std::string, std::set<std::string>> room_map() {
     return rooms;
 }
 
-// Crossings the house still has, each with its reason: file and included name.
-const std::map<std::pair<std::string, std::string>, std::string> kKnownCrossings = {
-    {{"engine/world.h", "sdk/standins.h"}, "the world still owns the SDK stand-ins it steps"},
-    {{"engine/world.h", "sdk/gameservicesclient.h"}, "the world still owns the game-services client"},
-};
+// Crossings the house still has, each with its reason: {file, included name} -> why. None today.
+const std::map<std::pair<std::string, std::string>, std::string> kKnownCrossings = {};
 
 struct Include {
     std::string file;  // relative to src/

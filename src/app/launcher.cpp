@@ -26,6 +26,7 @@
 #include "platform/numbers.h"
 #include "platform/ui.h"
 #include "run/gamemanager.h"
+#include "sdk/standinhooks.h"
 #include "sound/soundsystem.h"
 
 namespace app {
@@ -385,7 +386,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     config.sdks.region_requires_consent = o.consent_required;
     config.sdks.log = &log;
     engine::World world(config, prefs, log);
-    world.game_services_client().open(prefs_path.parent_path() / "gameservices.sqlite3");
+    sdk::game_services_client(world).open(prefs_path.parent_path() / "gameservices.sqlite3");
     register_scenes(world, town, menu);
     // A headless run or a screenshot sees the same wall clock every time unless told otherwise,
     // so the daily reward's countdown replays exactly and a picture comes out the same.

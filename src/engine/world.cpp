@@ -30,14 +30,13 @@ World::World(WorldConfig config, platform::PrefsStore& prefs, LogSink& log)
       input_(config.screen_width, config.screen_height),
       ui_(config.screen_width, config.screen_height),
       app_(log, clock_),
-      services_(*this, log),
-      sdks_(config.sdks) {
+      hooks_(make_stand_in_hooks(*this, log, config.sdks)) {
     if (config_.fresh_start) config_.fresh_start();
 }
 
 World::~World() {
     // SDK answers still on their way would call into scripts that are about to go.
-    sdks_.shutdown();
+    hooks_->shutdown();
     // Tear down in creation order so scripts can still unsubscribe from what outlives them.
     auto all = order_;
     for (auto* o : all)
@@ -337,12 +336,12 @@ void World::resume(std::size_t i) {
 bool World::frame(double unscaled_dt) {
     // 0. Suspended behind a full-screen advert: none of the phases below runs. Whatever the last
     //    frame's SDK worker did counts, so the answer is the same on every run.
-    sdks_.dispatch.join_worker();
-    if (sdks_.suspend_app()) {
+    hooks_->settle();
+    if (hooks_->suspend_app()) {
         suspended_frame(unscaled_dt);
         return !app_.quit_requested();
     }
-    const bool covered = sdks_.cover_app();
+    const bool covered = hooks_->cover_app();
 
     // 1. Clock.
     clock_.begin_frame(unscaled_dt);
@@ -353,7 +352,7 @@ bool World::frame(double unscaled_dt) {
     //     (after a suspension, everything that fell due meanwhile, in order).
     {
         const Dispatch answers(*this);
-        sdks_.begin_frame();
+        hooks_->begin_frame();
     }
 
     // 2. Input: the game-services client's answers to earlier requests, then this frame's keys and touches
@@ -361,7 +360,7 @@ bool World::frame(double unscaled_dt) {
     //    scroll views.
     {
         const Dispatch handlers(*this);
-        services_.deliver();
+        hooks_->deliver_answers();
         if (covered) input_.drop_queued();
         input_.dispatch();
         ui_layout_.drag(input_.touches(), ui_.screen_width(), ui_.screen_height());
@@ -492,7 +491,7 @@ bool World::frame(double unscaled_dt) {
         switch_scene();
     collect_garbage();
     // 12b. SDK answers due on a worker thread start; they are joined before the next frame.
-    sdks_.end_frame();
+    hooks_->end_frame();
     in_frame_ = false;
     note_cover();
 
@@ -504,14 +503,14 @@ bool World::frame(double unscaled_dt) {
 // launch clock and the stand-ins' own clock run on; input given meanwhile is lost.
 void World::suspended_frame(double unscaled_dt) {
     clock_.begin_suspended_frame(unscaled_dt);
-    sdks_.begin_suspended_frame(unscaled_dt);
+    hooks_->begin_suspended_frame(unscaled_dt);
     input_.drop_queued();
-    sdks_.end_frame();
+    hooks_->end_frame();
     note_cover();
 }
 
 void World::note_cover() {
-    const bool covered = sdks_.cover_app();
+    const bool covered = hooks_->cover_app();
     newly_covered_ = covered && !covered_;
     covered_ = covered;
 }

@@ -8,6 +8,7 @@
 #include "engine/world.h"
 #include "platform/ads.h"
 #include "platform/ui.h"
+#include "sdk/standinhooks.h"
 
 namespace web {
 
@@ -46,7 +47,7 @@ render::Pointer WebInput::pointer() {
 }
 
 bool WebInput::overlay_takes(bool down, float x, float y) {
-    const sdk::Overlay overlay = sdk::overlay(world_.sdks());
+    const sdk::Overlay overlay = sdk::overlay(sdk::stand_ins(world_));
     if (down && window::press_overlay(overlay, layout(), x, y)) {
         ui_press_.cancel();  // nothing the game held before the advert came stays held under it
         return true;
@@ -118,7 +119,7 @@ bool WebInput::key(const char* code, bool repeat) {
         std::find_if(std::begin(kSwipes), std::end(kSwipes), [&](auto& r) { return r.code == c; });
     const bool ours = pause || key_row != std::end(kKeys) || swipe_row != std::end(kSwipes);
     if (!ours || repeat) return ours;
-    if (sdk::overlay(world_.sdks()).blocks_input) return true;
+    if (sdk::overlay(sdk::stand_ins(world_)).blocks_input) return true;
     if (pause)
         window::press_pause(world_);
     else if (key_row != std::end(kKeys))
@@ -130,12 +131,12 @@ bool WebInput::key(const char* code, bool repeat) {
 
 void WebInput::lost_player() {
     window::press_pause(world_);
-    world_.sdks().ads.notify_app_state(platform::AppState::Background);
+    sdk::stand_ins(world_).ads.notify_app_state(platform::AppState::Background);
     mouse_down_ = false;
 }
 
 void WebInput::regained_player() {
-    world_.sdks().ads.notify_app_state(platform::AppState::Foreground);
+    sdk::stand_ins(world_).ads.notify_app_state(platform::AppState::Foreground);
 }
 
 }  // namespace web

@@ -12,6 +12,7 @@
 #include "engine/world.h"
 #include "render/renderer.h"
 #include "render/scenedraw.h"
+#include "sdk/standinhooks.h"
 #include "sound/soundsystem.h"
 
 namespace web {
@@ -96,7 +97,7 @@ void WebRunner::Impl::frame(double dt) {
         }
     }
     render::collect_scene(world, renderer->meshes(), input.pointer(), list);
-    window::add_overlay(sdk::overlay(world.sdks()), list);
+    window::add_overlay(sdk::overlay(sdk::stand_ins(world)), list);
     list.warning = options.warning;
     renderer->draw(list, width, height);
     if (!drawn) {

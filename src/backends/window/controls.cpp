@@ -9,6 +9,7 @@
 #include "engine/world.h"
 #include "platform/ads.h"
 #include "platform/ui.h"
+#include "sdk/standinhooks.h"
 
 namespace window {
 
@@ -67,7 +68,7 @@ render::Pointer Controls::pointer() {
 }
 
 bool Controls::sdk_overlay_takes(const SDL_Event& e, float ratio, float width, float height) {
-    const sdk::Overlay overlay = sdk::overlay(world_.sdks());
+    const sdk::Overlay overlay = sdk::overlay(sdk::stand_ins(world_));
     const bool down =
         e.type == SDL_FINGERDOWN || (e.type == SDL_MOUSEBUTTONDOWN && e.button.which != SDL_TOUCH_MOUSEID &&
                                      e.button.button == SDL_BUTTON_LEFT);
@@ -125,13 +126,13 @@ void Controls::handle(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                 case SDL_WINDOWEVENT_MINIMIZED:
                     press_pause(world_);
-                    if (!away_) world_.sdks().ads.notify_app_state(platform::AppState::Background);
+                    if (!away_) sdk::stand_ins(world_).ads.notify_app_state(platform::AppState::Background);
                     away_ = true;
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                 case SDL_WINDOWEVENT_RESTORED:
                     // Only a return counts: the focus a new window is given is no coming back.
-                    if (away_) world_.sdks().ads.notify_app_state(platform::AppState::Foreground);
+                    if (away_) sdk::stand_ins(world_).ads.notify_app_state(platform::AppState::Foreground);
                     away_ = false;
                     break;
                 case SDL_WINDOWEVENT_LEAVE:

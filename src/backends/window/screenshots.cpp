@@ -6,6 +6,7 @@
 #include "backends/window/surface.h"
 #include "engine/world.h"
 #include "render/scenedraw.h"
+#include "sdk/standinhooks.h"
 
 namespace window {
 
@@ -34,7 +35,7 @@ void Screenshots::after_frame() {
         taken_[i] = true;
         render::collect_scene(world_, surface_.renderer().meshes(), {}, list_);
         if (warning_) list_.warning = warning_();
-        add_overlay(sdk::overlay(world_.sdks()), list_);
+        add_overlay(sdk::overlay(sdk::stand_ins(world_)), list_);
         target_.bind();
         surface_.renderer().draw(list_, width_, height_);
         if (!render::write_png(shots_[i].file, width_, height_, target_.read_rgb())) {

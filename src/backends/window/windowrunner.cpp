@@ -14,6 +14,7 @@
 #include "engine/world.h"
 #include "render/renderer.h"
 #include "render/scenedraw.h"
+#include "sdk/standinhooks.h"
 #include "sound/soundsystem.h"
 
 namespace window {
@@ -101,7 +102,7 @@ bool WindowRunner::step() {
     world_.audio_mixer().take_recent();  // kept for dumps, and a window shows none: a long ride keeps nothing
 
     render::collect_scene(world_, surface_.renderer().meshes(), l.controls.pointer(), l.list);
-    add_overlay(sdk::overlay(world_.sdks()), l.list);
+    add_overlay(sdk::overlay(sdk::stand_ins(world_)), l.list);
     if (options_.warning) l.list.warning = options_.warning();
     if (l.controls.overlay()) l.list.overlay = overlay_lines(l.recent, world_.objects().size());
     // Unpaced, the last frame's picture is shown only now: a software renderer's threads went on
