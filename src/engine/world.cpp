@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/animation.h"
 #include "platform/physics.h"
@@ -22,15 +23,15 @@ struct DueLater {
 }  // namespace
 
 World::World(WorldConfig config, platform::PrefsStore& prefs, LogSink& log)
-    : config_(config),
+    : config_(std::move(config)),
       prefs_(prefs),
       commits_(dynamic_cast<GroupedCommits*>(&prefs)),
       log_(log),
-      clock_(config.seed),
-      input_(config.screen_width, config.screen_height),
-      ui_(config.screen_width, config.screen_height),
+      clock_(config_.seed),
+      input_(config_.screen_width, config_.screen_height),
+      ui_(config_.screen_width, config_.screen_height),
       app_(log, clock_),
-      hooks_(make_stand_in_hooks(*this, log, config.sdks)) {
+      hooks_(make_stand_in_hooks(*this, log, config_.sdks)) {
     if (config_.fresh_start) config_.fresh_start();
 }
 
