@@ -13,15 +13,6 @@ namespace engine {
 using platform::Behaviour;
 using platform::SceneObject;
 
-namespace {
-// Heap order for what is due: the earliest due time on top, ties in the order they were asked for.
-struct DueLater {
-    bool operator()(const auto& a, const auto& b) const {
-        return a.due != b.due ? a.due > b.due : a.seq > b.seq;
-    }
-};
-}  // namespace
-
 World::World(WorldConfig config, platform::PrefsStore& prefs, LogSink& log)
     : config_(std::move(config)),
       prefs_(prefs),
@@ -192,7 +183,7 @@ void World::destroy(SceneObject& o, float delay) {
         doomed_.push_back(o.id_);
         return;
     }
-    timed_destroys_.push_back({clock_.time() + delay, call_seq_++, o.id_});
+    timed_destroys_.push_back({clock_.time() + delay, destroy_seq_++, o.id_});
     std::push_heap(timed_destroys_.begin(), timed_destroys_.end(), DueLater{});
 }
 
@@ -287,17 +278,11 @@ void World::load_async(std::string name) {
 
 void World::schedule(Behaviour& b, float seconds, float period, Behaviour::Thunk fn, std::string_view name) {
     if (b.object().destroyed_) return;
-    calls_.push_back({clock_.time() + seconds, call_seq_++, &b, fn, period, name});
-    std::push_heap(calls_.begin(), calls_.end(), DueLater{});
+    calls_.add(clock_.time() + seconds, b, fn, period, name);
 }
 
 void World::drop_calls_of(Behaviour& b) {
-    auto gone =
-        std::remove_if(calls_.begin(), calls_.end(), [&](const DelayedCall& c) { return c.target == &b; });
-    if (gone != calls_.end()) {
-        calls_.erase(gone, calls_.end());
-        std::make_heap(calls_.begin(), calls_.end(), DueLater{});
-    }
+    calls_.drop(b);
     for (auto& r : routines_)
         if (r.owner == &b) r.owner = nullptr;
 }
@@ -404,21 +389,9 @@ bool World::frame(double unscaled_dt) {
 
     // 5. Delayed calls that are due, in due order (ties in the order they were scheduled). Calls
     //    scheduled now for now wait for the next frame.
-    const std::uint64_t seq_limit = call_seq_;
-    auto& due = due_calls_;
-    due.clear();
-    while (!calls_.empty() && calls_.front().due <= now && calls_.front().seq < seq_limit) {
-        std::pop_heap(calls_.begin(), calls_.end(), DueLater{});
-        due.push_back(calls_.back());
-        calls_.pop_back();
-    }
-    for (auto& c : due) {
+    for (const auto& c : calls_.take_due(now)) {
         if (!c.target || c.target->object().destroyed_) continue;
-        if (c.period >= 0) {
-            calls_.push_back(
-                {c.due + std::max(c.period, 1e-4f), call_seq_++, c.target, c.fn, c.period, c.name});
-            std::push_heap(calls_.begin(), calls_.end(), DueLater{});
-        }
+        if (c.period >= 0) calls_.repeat(c);
         const Dispatch call(*this);
         c.fn(*c.target);
         // A call may have destroyed or replaced later targets; they are checked as they come.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/clock.h"
+#include "engine/delayedcalls.h"
 #include "engine/facilities.h"
 #include "engine/framehooks.h"
 #include "engine/groupedcommits.h"
@@ -175,14 +176,6 @@ public:
     void tag_changed(platform::SceneObject& object, const std::string& from, const std::string& to);
 
 private:
-    struct DelayedCall {
-        double due;
-        std::uint64_t seq;
-        platform::Behaviour* target;
-        platform::Behaviour::Thunk fn;
-        float period;  // < 0: once
-        std::string_view name;
-    };
     struct RoutineEntry {
         platform::Behaviour* owner;  // nullptr once it ended or its object went
         platform::Routine::Handle handle;
@@ -253,11 +246,10 @@ private:
     std::vector<platform::Behaviour*> after_list_;
     bool lists_have_holes_ = false;
     std::vector<platform::Behaviour*> starting_;  // waiting for their first-frame call
-    std::vector<DelayedCall> calls_;              // a min-heap on (due, seq)
-    std::vector<DelayedCall> due_calls_;          // the frame's due calls, kept to spare an allocation
-    std::uint64_t call_seq_ = 0;
+    DelayedCalls calls_;
     std::vector<RoutineEntry> routines_;
-    std::vector<PendingDestroy> timed_destroys_;
+    std::vector<PendingDestroy> timed_destroys_;  // a min-heap on (due, seq)
+    std::uint64_t destroy_seq_ = 0;
     std::vector<std::uint32_t> doomed_;     // destroyed at the end of this frame
     std::vector<std::uint32_t> graveyard_;  // destroyed, freed at the end of the frame
     std::vector<PhysicsWorld::Contact> contacts_;
