@@ -33,7 +33,7 @@ World::~World() {
     auto all = order_;
     for (auto* o : all)
         if (!o->parent_ && !o->destroyed_) destroy_now(*o);
-    for (auto& r : routines_) r.handle.destroy();
+    routines_.destroy_all();
 }
 
 void World::register_scene(std::string name, SceneBuilder builder) {
@@ -165,9 +165,7 @@ void World::set_behaviour_live(Behaviour& b, bool live) {
             b.on_disable();
         }
         // A routine stops with its object; delayed calls do not.
-        if (!b.object().active_in_hierarchy_)
-            for (auto& r : routines_)
-                if (r.owner == &b) r.owner = nullptr;
+        if (!b.object().active_in_hierarchy_) routines_.stop_of(b);
     }
 }
 
@@ -283,8 +281,7 @@ void World::schedule(Behaviour& b, float seconds, float period, Behaviour::Thunk
 
 void World::drop_calls_of(Behaviour& b) {
     calls_.drop(b);
-    for (auto& r : routines_)
-        if (r.owner == &b) r.owner = nullptr;
+    routines_.stop_of(b);
 }
 
 void World::start_routine(Behaviour& b, platform::Routine routine) {
@@ -294,26 +291,12 @@ void World::start_routine(Behaviour& b, platform::Routine routine) {
         h.destroy();
         return;
     }
-    routines_.push_back({&b, h, 0, -1});
-    resume(routines_.size() - 1);
+    resume(routines_.add(b, h));
 }
 
 void World::resume(std::size_t i) {
     const Dispatch step(*this);
-    auto h = routines_[i].handle;
-    h.resume();
-    RoutineEntry& r = routines_[i];  // fetched again: the routine may have started others
-    if (h.done()) {
-        r.owner = nullptr;
-        return;
-    }
-    auto& p = h.promise();
-    if (p.waits_time) {
-        r.resume_at = clock_.time() + p.wait_seconds;
-        r.resume_frame = -1;
-    } else {
-        r.resume_frame = clock_.frame_count() + 1;
-    }
+    routines_.step(i, clock_);
 }
 
 // ---- the frame ----
@@ -398,17 +381,9 @@ bool World::frame(double unscaled_dt) {
     }
 
     // 6. Routines resume, in the order they were started.
-    for (std::size_t i = 0, n = routines_.size(); i < n; ++i) {
-        const RoutineEntry& r = routines_[i];
-        if (!r.owner) continue;
-        bool ready = r.resume_frame >= 0 ? clock_.frame_count() >= r.resume_frame : r.resume_at <= now;
-        if (ready) resume(i);
-    }
-    std::erase_if(routines_, [](RoutineEntry& r) {
-        if (r.owner) return false;
-        r.handle.destroy();
-        return true;
-    });
+    for (std::size_t i = 0, n = routines_.count(); i < n; ++i)
+        if (routines_.due(i, now, clock_.frame_count())) resume(i);
+    routines_.sweep();
 
     // 7. Slides of user-interface elements advance on unscaled time; finished ones complete.
     {

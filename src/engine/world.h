@@ -19,6 +19,7 @@
 #include "engine/groupedcommits.h"
 #include "engine/inputstate.h"
 #include "engine/physicsworld.h"
+#include "engine/routines.h"
 #include "engine/tweener.h"
 #include "engine/uilayout.h"
 #include "platform/behaviour.h"
@@ -176,12 +177,6 @@ public:
     void tag_changed(platform::SceneObject& object, const std::string& from, const std::string& to);
 
 private:
-    struct RoutineEntry {
-        platform::Behaviour* owner;  // nullptr once it ended or its object went
-        platform::Routine::Handle handle;
-        double resume_at;           // game time, when waiting for seconds
-        std::int64_t resume_frame;  // frame number, when waiting for a frame; -1 otherwise
-    };
     struct PendingDestroy {
         double due;
         std::uint64_t seq;
@@ -247,7 +242,7 @@ private:
     bool lists_have_holes_ = false;
     std::vector<platform::Behaviour*> starting_;  // waiting for their first-frame call
     DelayedCalls calls_;
-    std::vector<RoutineEntry> routines_;
+    Routines routines_;
     std::vector<PendingDestroy> timed_destroys_;  // a min-heap on (due, seq)
     std::uint64_t destroy_seq_ = 0;
     std::vector<std::uint32_t> doomed_;     // destroyed at the end of this frame
