@@ -44,7 +44,7 @@ platform::Collider* hazard_of(platform::SceneObject& o) {
 
 void Autopilot::before_frame(double clock) {
     // Nothing reaches the game behind an advert or the consent form, the autopilot's hands neither.
-    if (world_.sdks().cover_app()) return;
+    if (world_.frame_hooks().cover_app()) return;
     answer_death_panel(clock);
     if (clock < hands_off_) steer(clock);
 }

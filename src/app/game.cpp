@@ -13,6 +13,7 @@
 #include "run/horsecontroller2.h"
 #include "scenes/paddock.h"
 #include "scenes/promo.h"
+#include "sdk/standinhooks.h"
 
 namespace app {
 
@@ -139,7 +140,7 @@ void write_game_sections(engine::JsonWriter& j, engine::World& world,
         }
     j.end_object();
 
-    write_services_section(j, world.game_services_client());
+    write_services_section(j, sdk::game_services_client(world));
     if (world.active_name() == "Paddock") write_paddock_section(j, world);
     write_looks(j, world);
     write_promo_section(j, world);

@@ -27,6 +27,7 @@
 #include "platform/numbers.h"
 #include "platform/ui.h"
 #include "run/gamemanager.h"
+#include "sdk/standinhooks.h"
 #include "sound/soundsystem.h"
 
 namespace app {
@@ -245,7 +246,7 @@ engine::WorldConfig world_config(const Options& o, const Launch& launch, Progres
 // The game's services and scenes in the world, and the first scene loaded.
 void build_world(engine::World& world, const Options& o, const Launch& launch, const Progress& progress,
                  const scenes::TownSettings& town, const scenes::MenuSettings& menu) {
-    world.game_services_client().open(progress.path.parent_path() / "gameservices.sqlite3");
+    sdk::game_services_client(world).open(progress.path.parent_path() / "gameservices.sqlite3");
     register_scenes(world, town, menu);
     // A headless run or a screenshot sees the same wall clock every time unless told otherwise,
     // so the daily reward's countdown replays exactly and a picture comes out the same.

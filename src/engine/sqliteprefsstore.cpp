@@ -401,7 +401,8 @@ std::optional<fs::path> move_aside(const fs::path& file, const char* tag, std::s
     for (const auto& companion : unlinked) {
         fs::rename(file.string() + companion, aside + companion, ec);
         if (ec) {
-            problem = "moved it to " + aside + " but not its " + companion + ": " + ec.message();
+            problem = "moved it to " + aside;
+            problem += " but not its " + companion + ": " + ec.message();
             return std::nullopt;
         }
     }

@@ -3,68 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace platform {
-
-namespace {
-constexpr Rect kCanvas{0, 0, 1920, 1080};
-
-// The scaler over a top-level rectangle: on its own object or an ancestor.
-float root_scale(const SceneObject& o) {
-    for (const SceneObject* p = &o; p; p = p->parent())
-        if (auto* scaler = p->get<CanvasScaler>()) return scaler->scale_factor();
-    return 1;
-}
-}  // namespace
-
-float CanvasScaler::scale_factor() const {
-    return reference_resolution.x > 0 ? kCanvas.width / reference_resolution.x : 1;
-}
-
-RectTransform* RectTransform::parent_rect() const {
-    for (SceneObject* p = object().parent(); p; p = p->parent())
-        if (auto* r = p->get<RectTransform>()) return r;
-    return nullptr;
-}
-
-float RectTransform::scale() const {
-    const RectTransform* p = parent_rect();
-    return p ? p->scale() : root_scale(object());
-}
-
-Vec2 RectTransform::world_position() const {
-    const RectTransform* p = parent_rect();
-    const Rect parent = p ? p->canvas_rect() : kCanvas;
-    const float s = scale();
-    return {parent.x + anchor.x * parent.width + position.x * s,
-            parent.y + anchor.y * parent.height + position.y * s};
-}
-
-Vec2 RectTransform::rect_size() const {
-    if (fill.x == 0 && fill.y == 0) return size;
-    const RectTransform* p = parent_rect();
-    const Vec2 parent = p ? p->rect_size() : Vec2{kCanvas.width / scale(), kCanvas.height / scale()};
-    return {size.x + fill.x * parent.x, size.y + fill.y * parent.y};
-}
-
-Rect RectTransform::canvas_rect() const {
-    const Vec2 at = world_position();
-    const float s = scale();
-    const Vec2 own = rect_size();
-    return {at.x - pivot.x * own.x * s, at.y - pivot.y * own.y * s, own.x * s, own.y * s};
-}
-
-void Image::set_native_size() {
-    if (!source) return;
-    if (auto* r = object().get<RectTransform>())
-        r->size = source->size;
-    else {
-        rect.width = source->size.x;
-        rect.height = source->size.y;
-    }
-}
-
-}  // namespace platform
-
 namespace engine {
 
 using platform::Rect;
@@ -218,7 +156,7 @@ const UiLayout::Placed& UiLayout::place(const RectTransform& r) {
     if (const RectTransform* p = r.parent_rect()) {
         parent = place(*p);
     } else {
-        parent.scale = platform::root_scale(r.object());
+        parent.scale = r.scale();
         parent.rect = kCanvasRect;
         parent.size = {kCanvasRect.width / parent.scale, kCanvasRect.height / parent.scale};
     }

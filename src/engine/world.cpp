@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/animation.h"
 #include "platform/physics.h"
@@ -12,37 +13,27 @@ namespace engine {
 using platform::Behaviour;
 using platform::SceneObject;
 
-namespace {
-// Heap order for what is due: the earliest due time on top, ties in the order they were asked for.
-struct DueLater {
-    bool operator()(const auto& a, const auto& b) const {
-        return a.due != b.due ? a.due > b.due : a.seq > b.seq;
-    }
-};
-}  // namespace
-
 World::World(WorldConfig config, platform::PrefsStore& prefs, LogSink& log)
-    : config_(config),
+    : config_(std::move(config)),
       prefs_(prefs),
       commits_(dynamic_cast<GroupedCommits*>(&prefs)),
       log_(log),
-      clock_(config.seed),
-      input_(config.screen_width, config.screen_height),
-      ui_(config.screen_width, config.screen_height),
+      clock_(config_.seed),
+      input_(config_.screen_width, config_.screen_height),
+      ui_(config_.screen_width, config_.screen_height),
       app_(log, clock_),
-      services_(*this, log),
-      sdks_(config.sdks) {
+      hooks_(make_stand_in_hooks(*this, log, config_.sdks)) {
     if (config_.fresh_start) config_.fresh_start();
 }
 
 World::~World() {
     // SDK answers still on their way would call into scripts that are about to go.
-    sdks_.shutdown();
+    hooks_->shutdown();
     // Tear down in creation order so scripts can still unsubscribe from what outlives them.
     auto all = order_;
     for (auto* o : all)
         if (!o->parent_ && !o->destroyed_) destroy_now(*o);
-    for (auto& r : routines_) r.handle.destroy();
+    routines_.destroy_all();
 }
 
 void World::register_scene(std::string name, SceneBuilder builder) {
@@ -174,9 +165,7 @@ void World::set_behaviour_live(Behaviour& b, bool live) {
             b.on_disable();
         }
         // A routine stops with its object; delayed calls do not.
-        if (!b.object().active_in_hierarchy_)
-            for (auto& r : routines_)
-                if (r.owner == &b) r.owner = nullptr;
+        if (!b.object().active_in_hierarchy_) routines_.stop_of(b);
     }
 }
 
@@ -192,7 +181,7 @@ void World::destroy(SceneObject& o, float delay) {
         doomed_.push_back(o.id_);
         return;
     }
-    timed_destroys_.push_back({clock_.time() + delay, call_seq_++, o.id_});
+    timed_destroys_.push_back({clock_.time() + delay, destroy_seq_++, o.id_});
     std::push_heap(timed_destroys_.begin(), timed_destroys_.end(), DueLater{});
 }
 
@@ -287,19 +276,12 @@ void World::load_async(std::string name) {
 
 void World::schedule(Behaviour& b, float seconds, float period, Behaviour::Thunk fn, std::string_view name) {
     if (b.object().destroyed_) return;
-    calls_.push_back({clock_.time() + seconds, call_seq_++, &b, fn, period, name});
-    std::push_heap(calls_.begin(), calls_.end(), DueLater{});
+    calls_.add(clock_.time() + seconds, b, fn, period, name);
 }
 
 void World::drop_calls_of(Behaviour& b) {
-    auto gone =
-        std::remove_if(calls_.begin(), calls_.end(), [&](const DelayedCall& c) { return c.target == &b; });
-    if (gone != calls_.end()) {
-        calls_.erase(gone, calls_.end());
-        std::make_heap(calls_.begin(), calls_.end(), DueLater{});
-    }
-    for (auto& r : routines_)
-        if (r.owner == &b) r.owner = nullptr;
+    calls_.drop(b);
+    routines_.stop_of(b);
 }
 
 void World::start_routine(Behaviour& b, platform::Routine routine) {
@@ -309,26 +291,12 @@ void World::start_routine(Behaviour& b, platform::Routine routine) {
         h.destroy();
         return;
     }
-    routines_.push_back({&b, h, 0, -1});
-    resume(routines_.size() - 1);
+    resume(routines_.add(b, h));
 }
 
 void World::resume(std::size_t i) {
     const Dispatch step(*this);
-    auto h = routines_[i].handle;
-    h.resume();
-    RoutineEntry& r = routines_[i];  // fetched again: the routine may have started others
-    if (h.done()) {
-        r.owner = nullptr;
-        return;
-    }
-    auto& p = h.promise();
-    if (p.waits_time) {
-        r.resume_at = clock_.time() + p.wait_seconds;
-        r.resume_frame = -1;
-    } else {
-        r.resume_frame = clock_.frame_count() + 1;
-    }
+    routines_.step(i, clock_);
 }
 
 // ---- the frame ----
@@ -337,12 +305,12 @@ void World::resume(std::size_t i) {
 bool World::frame(double unscaled_dt) {
     // 0. Suspended behind a full-screen advert: none of the phases below runs. Whatever the last
     //    frame's SDK worker did counts, so the answer is the same on every run.
-    sdks_.dispatch.join_worker();
-    if (sdks_.suspend_app()) {
+    hooks_->settle();
+    if (hooks_->suspend_app()) {
         suspended_frame(unscaled_dt);
         return !app_.quit_requested();
     }
-    const bool covered = sdks_.cover_app();
+    const bool covered = hooks_->cover_app();
 
     // 1. Clock.
     clock_.begin_frame(unscaled_dt);
@@ -353,7 +321,7 @@ bool World::frame(double unscaled_dt) {
     //     (after a suspension, everything that fell due meanwhile, in order).
     {
         const Dispatch answers(*this);
-        sdks_.begin_frame();
+        hooks_->begin_frame();
     }
 
     // 2. Input: the game-services client's answers to earlier requests, then this frame's keys and touches
@@ -361,7 +329,7 @@ bool World::frame(double unscaled_dt) {
     //    scroll views.
     {
         const Dispatch handlers(*this);
-        services_.deliver();
+        hooks_->deliver_answers();
         if (covered) input_.drop_queued();
         input_.dispatch();
         ui_layout_.drag(input_.touches(), ui_.screen_width(), ui_.screen_height());
@@ -404,38 +372,18 @@ bool World::frame(double unscaled_dt) {
 
     // 5. Delayed calls that are due, in due order (ties in the order they were scheduled). Calls
     //    scheduled now for now wait for the next frame.
-    const std::uint64_t seq_limit = call_seq_;
-    auto& due = due_calls_;
-    due.clear();
-    while (!calls_.empty() && calls_.front().due <= now && calls_.front().seq < seq_limit) {
-        std::pop_heap(calls_.begin(), calls_.end(), DueLater{});
-        due.push_back(calls_.back());
-        calls_.pop_back();
-    }
-    for (auto& c : due) {
+    for (const auto& c : calls_.take_due(now)) {
         if (!c.target || c.target->object().destroyed_) continue;
-        if (c.period >= 0) {
-            calls_.push_back(
-                {c.due + std::max(c.period, 1e-4f), call_seq_++, c.target, c.fn, c.period, c.name});
-            std::push_heap(calls_.begin(), calls_.end(), DueLater{});
-        }
+        if (c.period >= 0) calls_.repeat(c);
         const Dispatch call(*this);
         c.fn(*c.target);
         // A call may have destroyed or replaced later targets; they are checked as they come.
     }
 
     // 6. Routines resume, in the order they were started.
-    for (std::size_t i = 0, n = routines_.size(); i < n; ++i) {
-        const RoutineEntry& r = routines_[i];
-        if (!r.owner) continue;
-        bool ready = r.resume_frame >= 0 ? clock_.frame_count() >= r.resume_frame : r.resume_at <= now;
-        if (ready) resume(i);
-    }
-    std::erase_if(routines_, [](RoutineEntry& r) {
-        if (r.owner) return false;
-        r.handle.destroy();
-        return true;
-    });
+    for (std::size_t i = 0, n = routines_.count(); i < n; ++i)
+        if (routines_.due(i, now, clock_.frame_count())) resume(i);
+    routines_.sweep();
 
     // 7. Slides of user-interface elements advance on unscaled time; finished ones complete.
     {
@@ -492,7 +440,7 @@ bool World::frame(double unscaled_dt) {
         switch_scene();
     collect_garbage();
     // 12b. SDK answers due on a worker thread start; they are joined before the next frame.
-    sdks_.end_frame();
+    hooks_->end_frame();
     in_frame_ = false;
     note_cover();
 
@@ -504,14 +452,14 @@ bool World::frame(double unscaled_dt) {
 // launch clock and the stand-ins' own clock run on; input given meanwhile is lost.
 void World::suspended_frame(double unscaled_dt) {
     clock_.begin_suspended_frame(unscaled_dt);
-    sdks_.begin_suspended_frame(unscaled_dt);
+    hooks_->begin_suspended_frame(unscaled_dt);
     input_.drop_queued();
-    sdks_.end_frame();
+    hooks_->end_frame();
     note_cover();
 }
 
 void World::note_cover() {
-    const bool covered = sdks_.cover_app();
+    const bool covered = hooks_->cover_app();
     newly_covered_ = covered && !covered_;
     covered_ = covered;
 }

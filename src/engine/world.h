@@ -13,17 +13,18 @@
 #include <vector>
 
 #include "engine/clock.h"
+#include "engine/delayedcalls.h"
 #include "engine/facilities.h"
+#include "engine/framehooks.h"
 #include "engine/groupedcommits.h"
 #include "engine/inputstate.h"
 #include "engine/physicsworld.h"
+#include "engine/routines.h"
 #include "engine/tweener.h"
 #include "engine/uilayout.h"
 #include "platform/behaviour.h"
 #include "platform/runtime.h"
 #include "platform/scene.h"
-#include "sdk/gameservicesclient.h"
-#include "sdk/standins.h"
 
 namespace platform {
 class Animator;
@@ -38,7 +39,7 @@ inline constexpr double kMinLoadSeconds = 0.25;
 struct WorldConfig {
     std::uint64_t seed = 1;
     float screen_width = 1920, screen_height = 1080;
-    sdk::StandInSettings sdks;  // the outside SDKs' stand-ins
+    StandInSettings sdks;  // the outside SDKs' stand-ins
     // Runs first when the world is constructed, and never again: a game's values that outlive its
     // scene loads (run-wide flags, scores) start afresh with every world, as with every launch.
     std::function<void()> fresh_start;
@@ -119,9 +120,9 @@ public:
     platform::App& app() override { return app_; }
     platform::Log& log() override { return log_; }
     platform::Physics& physics() override { return physics_; }
-    platform::GameServices& game_services() override { return services_; }
-    platform::Advertising& ads() override { return sdks_.ads; }
-    platform::Consent& consent() override { return sdks_.consent; }
+    platform::GameServices& game_services() override { return hooks_->game_services(); }
+    platform::Advertising& ads() override { return hooks_->ads(); }
+    platform::Consent& consent() override { return hooks_->consent(); }
     platform::AppServices& app_services() override { return *app_services_; }
     platform::Tweener& tweener() override { return tweens_; }
 
@@ -150,8 +151,8 @@ public:
     RenderState& render_state() { return render_; }
     PhysicsWorld& physics_world() { return physics_; }
     LogSink& log_sink() { return log_; }
-    sdk::GameServicesClient& game_services_client() { return services_; }
-    sdk::StandIns& sdks() { return sdks_; }
+    // What keeps step with the frame from outside: the SDK stand-ins (sdk::stand_ins reaches them).
+    FrameHooks& frame_hooks() { return *hooks_; }
     // Another app-services SDK in place of the stand-in from now on; it must outlive the world.
     // Tests hand in one that answers on threads of its own.
     void use_app_services(platform::AppServices& services) { app_services_ = &services; }
@@ -176,20 +177,6 @@ public:
     void tag_changed(platform::SceneObject& object, const std::string& from, const std::string& to);
 
 private:
-    struct DelayedCall {
-        double due;
-        std::uint64_t seq;
-        platform::Behaviour* target;
-        platform::Behaviour::Thunk fn;
-        float period;  // < 0: once
-        std::string_view name;
-    };
-    struct RoutineEntry {
-        platform::Behaviour* owner;  // nullptr once it ended or its object went
-        platform::Routine::Handle handle;
-        double resume_at;           // game time, when waiting for seconds
-        std::int64_t resume_frame;  // frame number, when waiting for a frame; -1 otherwise
-    };
     struct PendingDestroy {
         double due;
         std::uint64_t seq;
@@ -223,9 +210,8 @@ private:
     UiState ui_;
     AppState app_;
     PhysicsWorld physics_;
-    sdk::GameServicesClient services_;
-    sdk::StandIns sdks_;
-    platform::AppServices* app_services_ = &sdks_.services;
+    std::unique_ptr<FrameHooks> hooks_;
+    platform::AppServices* app_services_ = &hooks_->app_services();
     UiLayout ui_layout_;
     TweenRunner tweens_{*this};
 
@@ -255,11 +241,10 @@ private:
     std::vector<platform::Behaviour*> after_list_;
     bool lists_have_holes_ = false;
     std::vector<platform::Behaviour*> starting_;  // waiting for their first-frame call
-    std::vector<DelayedCall> calls_;              // a min-heap on (due, seq)
-    std::vector<DelayedCall> due_calls_;          // the frame's due calls, kept to spare an allocation
-    std::uint64_t call_seq_ = 0;
-    std::vector<RoutineEntry> routines_;
-    std::vector<PendingDestroy> timed_destroys_;
+    DelayedCalls calls_;
+    Routines routines_;
+    std::vector<PendingDestroy> timed_destroys_;  // a min-heap on (due, seq)
+    std::uint64_t destroy_seq_ = 0;
     std::vector<std::uint32_t> doomed_;     // destroyed at the end of this frame
     std::vector<std::uint32_t> graveyard_;  // destroyed, freed at the end of the frame
     std::vector<PhysicsWorld::Contact> contacts_;

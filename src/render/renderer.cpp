@@ -379,7 +379,8 @@ void Renderer::draw_world(const DrawList& list, int width, int height, FrameStat
         const std::size_t base = b.first * kInstanceFloats * sizeof(float);
         constexpr GLsizei stride = kInstanceFloats * sizeof(float);
         for (GLuint a = 0; a < 6; ++a)
-            glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, stride, offset(base + a * 4 * sizeof(float)));
+            glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, stride,
+                                  offset(base + std::size_t{a} * 4 * sizeof(float)));
         glUniform1f(pass->glow, mesh.glow ? 1.0f : 0.0f);
         const MeshRange& r = ranges_[static_cast<std::size_t>(b.mesh)];
         glDrawElementsInstanced(GL_TRIANGLES, r.count, GL_UNSIGNED_INT,

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "engine/framehooks.h"
 #include "platform/log.h"
 #include "sdk/appservicessdk.h"
 #include "sdk/consentsdk.h"
@@ -17,11 +18,7 @@
 
 namespace sdk {
 
-struct StandInSettings {
-    std::filesystem::path consent_file;  // empty: the consent answer lives in memory only
-    bool region_requires_consent = false;
-    platform::Log* log = nullptr;  // where the stand-ins say what went wrong with their files
-};
+using StandInSettings = engine::StandInSettings;
 
 class StandIns {
 public:

@@ -172,7 +172,7 @@ void SoundSystem::update(engine::World& world) {
     engine::AudioMixer& mixer = world.audio_mixer();
     mixer.listen();
     // Behind a full-screen advert the app is suspended, and its sound with it.
-    alListenerf(AL_GAIN, world.sdks().suspend_app() ? 0.0f : std::clamp(mixer.volume(), 0.0f, 1.0f));
+    alListenerf(AL_GAIN, world.frame_hooks().suspend_app() ? 0.0f : std::clamp(mixer.volume(), 0.0f, 1.0f));
 
     for (const auto& shot : mixer.take_one_shots())
         if (ALuint buf = d.buffer(shot.clip)) d.play_shot(buf, shot.volume);

@@ -16,6 +16,7 @@
 #include "engine/memoryprefsstore.h"
 #include "engine/world.h"
 #include "scenes/advertising.h"
+#include "sdk/standinhooks.h"
 
 namespace ads_test {
 
@@ -60,7 +61,7 @@ protected:
         return n;
     }
     GoogleAdMobController& controller() { return *GoogleAdMobController::Instance; }
-    sdk::MobileAds& ads() { return world.sdks().ads; }
+    sdk::MobileAds& ads() { return sdk::stand_ins(world).ads; }
     platform::SceneObject& object(const std::string& name) {
         for (auto* o : world.objects())
             if (o->name() == name) return *o;

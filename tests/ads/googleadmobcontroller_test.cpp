@@ -8,6 +8,7 @@
 #include "ads/shownativeadvance.h"
 #include "platform/time.h"
 #include "platform/ui.h"
+#include "sdk/standinhooks.h"
 #include "support/paramname.h"
 
 namespace ads_test {
@@ -451,9 +452,9 @@ TEST(AppOpenExpiry, IsShownStrictlyBeforeItsFourHoursAreUp) {
             }
         };
         pinned(kLoaded, 1 + sdk::MobileAds::kInitFrames + 1 + sdk::MobileAds::kLoadFrames + 1);
-        w.sdks().ads.notify_app_state(platform::AppState::Foreground);
+        sdk::stand_ins(w).ads.notify_app_state(platform::AppState::Foreground);
         pinned(back, 3);
-        EXPECT_EQ(w.sdks().ads.showing().has_value(), back < kLoaded + kFourHours) << back - kLoaded;
+        EXPECT_EQ(sdk::stand_ins(w).ads.showing().has_value(), back < kLoaded + kFourHours) << back - kLoaded;
     }
 }
 

@@ -17,6 +17,7 @@
 #include "platform/physics.h"
 #include "platform/time.h"
 #include "platform/ui.h"
+#include "sdk/standinhooks.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ TEST_F(WorldTest, BehindAFullScreenAdvertNothingRunsAndTheSdksMainThreadWorkWait
     Recorder* r = nullptr;
     world.register_scene("s", [&](platform::Runtime&) { r = &make("a"); });
     world.load_now("s");
-    auto& ads = world.sdks().ads;
+    auto& ads = sdk::stand_ins(world).ads;
     ads.set_raise_ad_events_on_main_thread(true);
     std::shared_ptr<platform::InterstitialAd> ad;
     ads.load_interstitial("ca-app-pub-3940256099942544/1033173712", {},
@@ -136,7 +137,7 @@ TEST_F(WorldTest, BehindAFullScreenAdvertNothingRunsAndTheSdksMainThreadWorkWait
     r->invoke<&Recorder::tick>(0.1f);
     take();
     ad->show();
-    world.sdks().dispatch.after(3, sdk::Thread::Main, [&] { journal.push_back("sdk.answer"); });
+    sdk::stand_ins(world).dispatch.after(3, sdk::Thread::Main, [&] { journal.push_back("sdk.answer"); });
     ads.execute_in_update([&] { journal.push_back("sdk.action"); });
     const auto& clock = world.clock();
     const auto frame = clock.frame_count(), launched = clock.launch_frame();

@@ -26,6 +26,7 @@
 #include "engine/facilities.h"
 #include "engine/memoryprefsstore.h"
 #include "engine/world.h"
+#include "sdk/standinhooks.h"
 #include "support/gamerun.h"
 
 namespace {
@@ -39,7 +40,7 @@ protected:
     engine::MemoryPrefsStore prefs;
     engine::LogSink log{nullptr};
     engine::World world{{}, prefs, log};
-    sdk::GameServicesClient& gs = world.game_services_client();
+    sdk::GameServicesClient& gs = sdk::game_services_client(world);
 
     void sign_in(bool ok = true) {
         gs.set_signin_succeeds(ok);
@@ -193,7 +194,7 @@ protected:
     // A file of the client's own holding a best of 500 for the leaderboard.
     void keep_a_best() {
         engine::World other{{}, prefs, log};
-        auto& first = other.game_services_client();
+        auto& first = sdk::game_services_client(other);
         first.open(file);
         first.activate();
         first.authenticate({});

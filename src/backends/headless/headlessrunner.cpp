@@ -10,6 +10,7 @@
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/ui.h"
+#include "sdk/standinhooks.h"
 
 namespace headless {
 
@@ -112,10 +113,10 @@ bool HeadlessRunner::apply(const Command& c) {
         case Command::Kind::Click:
             return click(c);
         case Command::Kind::SignIn:
-            world_.game_services_client().set_signin_succeeds(c.succeeds);
+            sdk::game_services_client(world_).set_signin_succeeds(c.succeeds);
             break;
         case Command::Kind::Sdk:
-            c.sdk(world_.sdks());
+            c.sdk(sdk::stand_ins(world_));
             break;
         case Command::Kind::Wallclock:
             if (c.ticks)
@@ -147,10 +148,11 @@ void HeadlessRunner::press_pause() {
 
 bool HeadlessRunner::click(const Command& c) {
     // A tap lands on what stands in front of the game, never on the game behind it.
-    if (world_.sdks().cover_app()) {
-        failure_ = {c.line, "click " + c.name + ": " +
-                                (world_.sdks().suspend_app() ? "a full-screen advert" : "the consent form") +
-                                " is in front of the game"};
+    if (world_.frame_hooks().cover_app()) {
+        failure_ = {c.line,
+                    "click " + c.name + ": " +
+                        (world_.frame_hooks().suspend_app() ? "a full-screen advert" : "the consent form") +
+                        " is in front of the game"};
         return false;
     }
     if (c.argument) {
@@ -183,7 +185,7 @@ std::string HeadlessRunner::dump() {
     j.field("volume", world_.audio_mixer().volume());
     j.field("wallclock", engine::iso_from_ticks(world_.app_state().local_ticks()));
     if (sections_) sections_(j);
-    write_sdk_section(j, world_.sdks());
+    write_sdk_section(j, sdk::stand_ins(world_));
 
     j.key("player").begin_object();
     if (auto* p = world_.find_with_tag("Player")) {

@@ -5,6 +5,7 @@
 #include "backends/screen/sdkoverlay.h"
 #include "backends/screen/widgets.h"
 #include "engine/world.h"
+#include "sdk/standinhooks.h"
 #include "sound/soundsystem.h"
 
 namespace screen {
@@ -21,7 +22,7 @@ void FrameToScreen::after_frame() {
 render::FrameStats FrameToScreen::show(Target& target, const render::Pointer& pointer) {
     render::Renderer& renderer = target.renderer();
     render::collect_scene(world_, renderer.meshes(), pointer, list_);
-    add_overlay(sdk::overlay(world_.sdks()), list_);
+    add_overlay(sdk::overlay(sdk::stand_ins(world_)), list_);
     if (options_.warning) list_.warning = options_.warning();
     target.add_own(list_);
     target.before_drawing();

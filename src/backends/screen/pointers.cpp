@@ -4,6 +4,7 @@
 #include "backends/screen/widgets.h"
 #include "engine/world.h"
 #include "platform/input.h"
+#include "sdk/standinhooks.h"
 
 namespace screen {
 
@@ -25,7 +26,7 @@ void Pointers::resize(float width, float height) {
 }
 
 bool Pointers::overlay_takes(bool press, float x, float y) {
-    const sdk::Overlay overlay = sdk::overlay(world_.sdks());
+    const sdk::Overlay overlay = sdk::overlay(sdk::stand_ins(world_));
     if (press && press_overlay(overlay, layout(), x, y)) {
         // Nothing the game held before the advert came stays held under it.
         press_.cancel();

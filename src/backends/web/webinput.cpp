@@ -5,6 +5,7 @@
 #include "engine/world.h"
 #include "platform/ads.h"
 #include "sdk/overlay.h"
+#include "sdk/standinhooks.h"
 
 namespace web {
 
@@ -31,18 +32,18 @@ void WebInput::mouse(Phase phase, float x, float y) {
 bool WebInput::key(const char* code, bool repeat) {
     const screen::Binding* b = screen::page_key(code);
     if (!b || repeat) return b != nullptr;
-    if (!sdk::overlay(world_.sdks()).blocks_input) screen::play(world_, *b);
+    if (!sdk::overlay(sdk::stand_ins(world_)).blocks_input) screen::play(world_, *b);
     return true;
 }
 
 void WebInput::lost_player() {
     screen::press_pause(world_);
-    world_.sdks().ads.notify_app_state(platform::AppState::Background);
+    sdk::stand_ins(world_).ads.notify_app_state(platform::AppState::Background);
     pointers_.forget_mouse_button();
 }
 
 void WebInput::regained_player() {
-    world_.sdks().ads.notify_app_state(platform::AppState::Foreground);
+    sdk::stand_ins(world_).ads.notify_app_state(platform::AppState::Foreground);
 }
 
 }  // namespace web

@@ -9,6 +9,7 @@
 #include "backends/window/surface.h"
 #include "engine/world.h"
 #include "platform/ads.h"
+#include "sdk/standinhooks.h"
 
 namespace window {
 
@@ -118,13 +119,13 @@ void Controls::handle(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                 case SDL_WINDOWEVENT_MINIMIZED:
                     screen::press_pause(world_);
-                    if (!away_) world_.sdks().ads.notify_app_state(platform::AppState::Background);
+                    if (!away_) sdk::stand_ins(world_).ads.notify_app_state(platform::AppState::Background);
                     away_ = true;
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                 case SDL_WINDOWEVENT_RESTORED:
                     // Only a return counts: the focus a new window is given is no coming back.
-                    if (away_) world_.sdks().ads.notify_app_state(platform::AppState::Foreground);
+                    if (away_) sdk::stand_ins(world_).ads.notify_app_state(platform::AppState::Foreground);
                     away_ = false;
                     break;
                 case SDL_WINDOWEVENT_LEAVE:

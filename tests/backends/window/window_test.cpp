@@ -34,6 +34,7 @@
 #include "render/shaders.h"
 #include "run/gamemanager.h"
 #include "run/horsecontroller.h"
+#include "sdk/standinhooks.h"
 #include "support/gamerun.h"
 
 namespace {
@@ -371,9 +372,9 @@ protected:
     // moves and nothing reaches it; once its close button is pressed the next run starts from its
     // countdown, the rider waiting at the spawn, and rides as any run does.
     void hold_an_interstitial_then_ride() {
-        for (int i = 0; i < 12 && !world.sdks().ads.showing(); ++i) steps(1);
-        ASSERT_TRUE(world.sdks().ads.showing());
-        ASSERT_EQ(world.sdks().ads.showing()->format, sdk::AdFormat::Interstitial);
+        for (int i = 0; i < 12 && !sdk::stand_ins(world).ads.showing(); ++i) steps(1);
+        ASSERT_TRUE(sdk::stand_ins(world).ads.showing());
+        ASSERT_EQ(sdk::stand_ins(world).ads.showing()->format, sdk::AdFormat::Interstitial);
         const std::string scene = world.active_name();
         const std::int64_t frame = world.clock().frame_count();
         const double time = world.clock().time(), launch = world.clock().launch_time();
@@ -390,7 +391,7 @@ protected:
         EXPECT_EQ(world.active_name(), scene) << "the run's scene waits behind the advert";
         EXPECT_EQ(gamemanager::score, score);
         close_advert();
-        ASSERT_FALSE(world.sdks().ads.showing());
+        ASSERT_FALSE(sdk::stand_ins(world).ads.showing());
         auto countdown = [this] {
             auto* label = world.find("CountDownText");
             return label ? label->get<platform::Text>()->text : std::string();
@@ -483,7 +484,7 @@ TEST_F(WindowPlay, AFullScreenAdvertHoldsTheGameBackUntilItsCloseButtonIsPressed
     ASSERT_NE(GoogleAdMobController::Instance, nullptr);
     GoogleAdMobController::Instance->ShowInterstitialAd();
     ASSERT_TRUE(runner->step());
-    ASSERT_TRUE(world.sdks().ads.showing());
+    ASSERT_TRUE(sdk::stand_ins(world).ads.showing());
     const int lane = rider().lane();
     const std::int64_t frame = world.clock().frame_count();
     auto drag = [&] {
@@ -501,7 +502,7 @@ TEST_F(WindowPlay, AFullScreenAdvertHoldsTheGameBackUntilItsCloseButtonIsPressed
                static_cast<int>(x.y + x.height / 2));
     push_mouse(SDL_MOUSEBUTTONUP, static_cast<int>(x.x + x.width / 2), static_cast<int>(x.y + x.height / 2));
     ASSERT_TRUE(runner->step());
-    EXPECT_FALSE(world.sdks().ads.showing());
+    EXPECT_FALSE(sdk::stand_ins(world).ads.showing());
     // The game paused when the advert came, as it does when the window loses focus.
     ASSERT_TRUE(world.find("pausepanel"));
     world.find("resumebutton")->get<platform::Button>()->click();

@@ -1,11 +1,11 @@
+#include "platform/animation.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <numeric>
 #include <utility>
-
-#include "platform/animation.h"
 
 namespace platform {
 

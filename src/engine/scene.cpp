@@ -1,8 +1,9 @@
+#include "platform/scene.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "engine/world.h"
-#include "platform/scene.h"
 
 namespace platform {
 
