@@ -65,6 +65,7 @@ void horseposer::on_after_frame() {
 float horseposer::saddle_yaw(Quat turn) {
     // The saddle turns only for a lane change, so its yaw is worked out again only for a rotation
     // that differs, bit for bit, from the last one: the yaw is always the one the rotation gives.
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit for bit on purpose, as said above
     if (!saddle_ || std::memcmp(&saddle_->turn, &turn, sizeof turn) != 0) {
         float yaw = turn.euler_angles().y;
         if (yaw > 180) yaw -= 360;

@@ -400,7 +400,7 @@ void GoogleAdMobController::RequestNativeAdvanceAd() {
     // The loader is not kept: the SDK holds it until it has answered.
     auto loader = ads().create_native_ad_loader(NativeAdanceID);
     loader->on_native_ad_loaded.add(
-        [this](std::shared_ptr<platform::NativeAd> ad) { HandleNativeAdLoaded(ad); });
+        [this](std::shared_ptr<platform::NativeAd> ad) { HandleNativeAdLoaded(std::move(ad)); });
     loader->on_failed_to_load.add([this](const AdError& e) { HandleAdFailedToLoad(e); });
     loader->load(CreateAdRequest());
 }

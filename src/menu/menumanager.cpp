@@ -134,11 +134,11 @@ void MenuManager::ShowLB_UI() {
     if (PlayGamesServices::instance) PlayGamesServices::instance->ShowLeaderBoardUI();
 }
 
-void MenuManager::Link(std::string url) {
+void MenuManager::Link(const std::string& url) {
     app().open_url(url);
 }
 
-void MenuManager::MoreLink(std::string url) {
+void MenuManager::MoreLink(const std::string& url) {
     app().open_url(url);
 }
 

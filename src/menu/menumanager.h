@@ -41,8 +41,8 @@ public:
     void ShowInt();
     void RewardedAd();
     void ShowLB_UI();
-    void Link(std::string url);
-    void MoreLink(std::string url);
+    void Link(const std::string& url);
+    void MoreLink(const std::string& url);
     void Yes();
     void PlaySpashSound();
 

@@ -189,6 +189,7 @@ MeshBuilder& MeshBuilder::extrude(const std::vector<glm::vec2>& outline, float d
                                   glm::vec3 euler, glm::vec4 paint) {
     // The outline must be convex; the prism helper runs along y, so turn it to run along z.
     std::vector<glm::vec2> ring;
+    ring.reserve(outline.size());
     for (auto p : outline) ring.push_back({p.x, -p.y});
     const glm::quat to_z = glm::angleAxis(kPi / 2, glm::vec3{1, 0, 0});
     prism(ring, depth / 2, 1).emit(*this, {center, euler_rotation(euler) * to_z}, paint);

@@ -28,16 +28,16 @@ void PlayGamesServices::SignIn() {
     game_services().authenticate([](bool) {});
 }
 
-void PlayGamesServices::UnlockAchievement(const std::string& _Id) {
-    game_services().report_progress(_Id, 100.0, [](bool) {});
+void PlayGamesServices::UnlockAchievement(const std::string& id) {
+    game_services().report_progress(id, 100.0, [](bool) {});
 }
 
-void PlayGamesServices::UnlockIncrementalAchievement(const std::string& _Id, int _Steps) {
-    game_services().increment_achievement(_Id, _Steps, [](bool) {});
+void PlayGamesServices::UnlockIncrementalAchievement(const std::string& id, int steps) {
+    game_services().increment_achievement(id, steps, [](bool) {});
 }
 
-void PlayGamesServices::PostScoreToLB(int _score, const std::string& _Id) {
-    game_services().report_score(static_cast<std::int64_t>(_score), _Id, [](bool) {});
+void PlayGamesServices::PostScoreToLB(int score, const std::string& id) {
+    game_services().report_score(static_cast<std::int64_t>(score), id, [](bool) {});
 }
 
 void PlayGamesServices::ShowLeaderBoardUI() {

@@ -13,9 +13,9 @@ public:
     static inline PlayGamesServices* instance = nullptr;
 
     void SignIn();
-    void UnlockAchievement(const std::string& _Id);
-    void UnlockIncrementalAchievement(const std::string& _Id, int _Steps);
-    void PostScoreToLB(int _score, const std::string& _Id);
+    void UnlockAchievement(const std::string& id);
+    void UnlockIncrementalAchievement(const std::string& id, int steps);
+    void PostScoreToLB(int score, const std::string& id);
     void ShowLeaderBoardUI();
     void ShowAchievementUI();
 
