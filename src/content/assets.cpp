@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "content/contentfiles.h"
 #include "core/horselooks.h"
 #include "platform/audio.h"
 #include "platform/prefs.h"
@@ -14,12 +15,20 @@ namespace content {
 
 namespace {
 
-const platform::AudioClip& clip(std::string_view name) {
-    static std::map<std::string, platform::AudioClip, std::less<>> clips;
-    auto it = clips.find(name);
-    if (it == clips.end())
-        it = clips.emplace(std::string(name), platform::AudioClip{std::string(name)}).first;
-    return it->second;
+// The clips of content/clips.list, one constant clip a name.
+const std::map<std::string, platform::AudioClip, std::less<>>& clips() {
+    static const auto table = [] {
+        std::map<std::string, platform::AudioClip, std::less<>> t;
+        for (const std::string& name : ContentFiles::instance().lines("clips.list"))
+            t.emplace(name, platform::AudioClip{name});
+        return t;
+    }();
+    return table;
+}
+
+const platform::AudioClip* clip(std::string_view name) {
+    const auto it = clips().find(name);
+    return it == clips().end() ? nullptr : &it->second;
 }
 
 const platform::Texture* look(platform::Runtime& rt, std::string_view name) {
@@ -35,7 +44,7 @@ const platform::Texture* look(platform::Runtime& rt, std::string_view name) {
 }  // namespace
 
 const void* find_asset(platform::Runtime& rt, std::string_view kind, std::string_view name) {
-    if (kind == "clip") return &clip(name);
+    if (kind == "clip") return clip(name);
     if (kind == "look") return look(rt, name);
     if (kind == "graph" && name == "paddockhorse") return &scenes::paddock_horse_graph();
     return nullptr;

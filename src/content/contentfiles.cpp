@@ -26,6 +26,14 @@ std::string ContentFiles::text(const std::string& name) const {
     throw ContentError("content/" + name, 0, "is not among the game's content files");
 }
 
+std::vector<std::string> ContentFiles::lines(const std::string& name) const {
+    std::vector<std::string> out;
+    std::istringstream in(text(name));
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line.front() != '#') out.push_back(line);
+    return out;
+}
+
 std::vector<std::string> ContentFiles::names() const {
     std::vector<std::string> out;
     for (const EmbeddedFile& f : embedded_files()) out.emplace_back(f.name);

@@ -19,6 +19,8 @@ public:
 
     // The file's text; a file nobody shipped throws ContentError.
     std::string text(const std::string& name) const;
+    // A list file's entries: its lines, less blank ones and '#' notes.
+    std::vector<std::string> lines(const std::string& name) const;
     // The names of the embedded files, "paddock.scene" and the like.
     std::vector<std::string> names() const;
 

@@ -130,6 +130,12 @@ inline std::string read(std::string_view text, Rect& out) {
 }
 
 template <class T>
+concept Asset = requires {
+    AssetKind<T>::name;
+};
+
+// The type as errors and checks name it; an asset's is its kind ("clip").
+template <class T>
 constexpr std::string_view type_name() {
     if constexpr (std::is_same_v<T, float>)
         return "number";
@@ -147,14 +153,11 @@ constexpr std::string_view type_name() {
         return "rectangle";
     else if constexpr (std::is_same_v<T, SceneObject*>)
         return "object";
+    else if constexpr (std::is_pointer_v<T> && Asset<std::remove_const_t<std::remove_pointer_t<T>>>)
+        return AssetKind<std::remove_const_t<std::remove_pointer_t<T>>>::name;
     else
         return "reference";
 }
-
-template <class T>
-concept Asset = requires {
-    AssetKind<T>::name;
-};
 
 // Reads a value of type T, references included: "@path" for an object or a component on it,
 // an asset's bare name for an asset.
