@@ -5,10 +5,12 @@
 #include <string>
 
 #include "content/contentfiles.h"
+#include "content/scenebuilder.h"
 #include "core/horselooks.h"
 #include "platform/audio.h"
 #include "platform/prefs.h"
 #include "platform/runtime.h"
+#include "promo/crosspromotiondatabase.h"
 #include "scenes/paddock.h"
 
 namespace content {
@@ -47,6 +49,8 @@ const void* find_asset(platform::Runtime& rt, std::string_view kind, std::string
     if (kind == "clip") return clip(name);
     if (kind == "look") return look(rt, name);
     if (kind == "graph" && name == "paddockhorse") return &scenes::paddock_horse_graph();
+    if (kind == "template") return find_template(name);
+    if (kind == "crosspromotion" && name == "shipped") return &shipped_cross_promotion();
     return nullptr;
 }
 

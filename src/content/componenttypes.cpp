@@ -7,6 +7,9 @@
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "promo/crosspromoitem.h"
+#include "promo/scrolrectsnaploop.h"
+#include "promo/showcrosspromint.h"
 #include "run/horsecontroller2.h"
 #include "run/paddockmanager.h"
 #include "run/treadmill.h"
@@ -130,6 +133,9 @@ ComponentTypes make_game_types() {
     t.add<ScrollRect>("ScrollRect", scroll);
 
     t.add<treadmill>("treadmill", treadmill::bindings());
+    t.add<ScrolRectSnapLoop>("ScrolRectSnapLoop", ScrolRectSnapLoop::bindings());
+    t.add<ShowCrossPromInt>("ShowCrossPromInt", ShowCrossPromInt::bindings());
+    t.add<CrossPromoItem>("CrossPromoItem", CrossPromoItem::bindings());
     t.add<horsecontroller2>("horsecontroller2", horsecontroller2::bindings());
     t.add<paddockmanager>("paddockmanager", paddockmanager::bindings());
     return t;

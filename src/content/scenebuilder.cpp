@@ -1,5 +1,7 @@
 #include "content/scenebuilder.h"
 
+#include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 #include "content/assets.h"
@@ -21,6 +23,13 @@ void SceneBuilder::fail(int line, const std::string& what) const {
     throw ContentError(file_->path, line, what);
 }
 
+void SceneBuilder::build_under(SceneObject& root, const SceneFile& file) {
+    root_ = &root;
+    last_ = &root;
+    by_path_["."].push_back(&root);
+    build(file);
+}
+
 void SceneBuilder::build(const SceneFile& file) {
     file_ = &file;
     for (const Block& b : file.blocks) {
@@ -30,8 +39,12 @@ void SceneBuilder::build(const SceneFile& file) {
             build_component(b);
         else if (b.kind == "physics")
             build_physics(b);
+        else if (b.kind == "template" && root_)
+            continue;
+        else if (b.kind == "include")
+            include(b);
         else
-            fail(b.line, "no block kind \"" + b.kind + "\" (node, component, fields, physics)");
+            fail(b.line, "no block kind \"" + b.kind + "\" (node, component, fields, physics, include)");
     }
     file_ = nullptr;
 }
@@ -53,10 +66,17 @@ const void* SceneBuilder::asset(std::string_view kind, std::string_view name) {
     return find_asset(runtime_, kind, name);
 }
 
+// [include file="NAME"]: content/NAME.scene built here, with paths of its own.
+void SceneBuilder::include(const Block& b) {
+    const std::string* name = b.attribute("file");
+    if (!name) fail(b.line, "an include needs a file=\"...\"");
+    build_scene_file(runtime_, *name);
+}
+
 void SceneBuilder::build_node(const Block& b) {
     const std::string* name = b.attribute("name");
     if (!name || name->empty()) fail(b.line, "a node needs a name=\"...\"");
-    SceneObject* parent = nullptr;
+    SceneObject* parent = root_;
     std::string path = *name;
     if (const std::string* p = b.attribute("parent")) {
         std::string why;
@@ -117,11 +137,9 @@ void SceneBuilder::build_component(const Block& b) {
         }
     }
     for (const Property& p : b.properties) {
-        if (p.key == "on_click") {
-            if (auto* button = dynamic_cast<platform::Button*>(c)) {
-                bind_click(*button, p);
-                continue;
-            }
+        if (p.key.starts_with("on_")) {
+            bind_listener(*c, p);
+            continue;
         }
         const platform::Field* f = type->bindings->field(p.key);
         if (!f) fail(p.line, "no field \"" + p.key + "\" in " + *type_name);
@@ -130,16 +148,15 @@ void SceneBuilder::build_component(const Block& b) {
     }
 }
 
-// "on_click = @PATH Type.operation [argument]": the script of that type on the object at PATH.
-void SceneBuilder::bind_click(platform::Button& button, const Property& p) {
+SceneBuilder::Call SceneBuilder::call(const Property& p) {
     const std::string_view v = p.value;
     const std::size_t space = v.find(' ');
     const std::size_t dot = v.find('.', space);
     if (v.empty() || v.front() != '@' || space == std::string_view::npos || dot == std::string_view::npos)
-        fail(p.line, "on_click is written @PATH Type.operation [argument]");
+        fail(p.line, p.key + " is written @PATH Type.operation [argument]");
     std::string why;
     SceneObject* target = object(v.substr(1, space - 1), why);
-    if (!target) fail(p.line, "on_click's object should be " + why);
+    if (!target) fail(p.line, p.key + "'s object should be " + why);
     const std::string type_name(v.substr(space + 1, dot - space - 1));
     const ComponentType* type = types_.find(type_name);
     if (!type) fail(p.line, "no component type \"" + type_name + "\"");
@@ -150,9 +167,45 @@ void SceneBuilder::bind_click(platform::Button& button, const Property& p) {
         v.substr(dot + 1, arg == std::string_view::npos ? std::string_view::npos : arg - dot - 1));
     const platform::Operation* o = type->bindings->operation(op);
     if (!o) fail(p.line, "no operation \"" + op + "\" in " + type_name);
-    const std::string_view argument = arg == std::string_view::npos ? std::string_view() : v.substr(arg + 1);
-    if (std::string e = o->bind(button, *script, argument, *this); !e.empty())
-        fail(p.line, type_name + "." + op + "'s argument should be " + e);
+    return {script, o, arg == std::string_view::npos ? std::string_view() : v.substr(arg + 1)};
+}
+
+// A button's listeners, each line one, in order: on_click calls a script's operation;
+// on_click_hide = @PATH NAME hides the object, under the listener name NAME. A scroll view's
+// on_begin_drag and on_end_drag call operations that take no argument.
+void SceneBuilder::bind_listener(platform::Component& c, const Property& p) {
+    if (auto* button = dynamic_cast<platform::Button*>(&c)) {
+        if (p.key == "on_click") {
+            const Call k = call(p);
+            if (std::string e = k.operation->bind(*button, *k.script, k.argument, *this); !e.empty())
+                fail(p.line, std::string(k.operation->name) + "'s argument should be " + e);
+            return;
+        }
+        if (p.key == "on_click_hide") {
+            const std::size_t space = p.value.find(' ');
+            SceneObject* target = nullptr;
+            if (std::string e = platform::fields::read_value(p.value.substr(0, space), target, *this);
+                !e.empty())
+                fail(p.line, "on_click_hide's object should be " + e);
+            if (space == std::string::npos) fail(p.line, "on_click_hide is written @PATH NAME");
+            button->add_listener([target] { target->set_active(false); }, p.value.substr(space + 1));
+            return;
+        }
+    }
+    if (auto* scroll = dynamic_cast<platform::ScrollRect*>(&c)) {
+        if (p.key == "on_begin_drag" || p.key == "on_end_drag") {
+            const Call k = call(p);
+            if (!k.operation->call || !k.argument.empty())
+                fail(p.line, p.key + " calls an operation without argument");
+            auto listener = [fn = k.operation->call, script = k.script] { fn(*script); };
+            if (p.key == "on_begin_drag")
+                scroll->on_begin_drag(listener);
+            else
+                scroll->on_end_drag(listener);
+            return;
+        }
+    }
+    fail(p.line, "no listener \"" + p.key + "\" on this component");
 }
 
 // "only_meet = A B" lines: those pairs of layers meet, and no others.
@@ -169,6 +222,32 @@ void SceneBuilder::build_physics(const Block& b) {
         physics.set_layers_meet(static_cast<platform::Layer>(pair.x), static_cast<platform::Layer>(pair.y),
                                 true);
     }
+}
+
+const platform::Template* find_template(std::string_view name) {
+    static std::map<std::string, std::unique_ptr<platform::Template>, std::less<>> templates;
+    if (auto it = templates.find(name); it != templates.end()) return it->second.get();
+    const std::string file_name = std::string(name) + ".template";
+    const auto names = ContentFiles::instance().names();
+    if (std::find(names.begin(), names.end(), file_name) == names.end()) return nullptr;
+    auto file = std::make_shared<const SceneFile>(
+        parse_scene_file("content/" + file_name, ContentFiles::instance().text(file_name)));
+    const Block* head = file->blocks.empty() ? nullptr : &file->blocks.front();
+    const std::string* root_name = head && head->kind == "template" ? head->attribute("name") : nullptr;
+    if (!root_name)
+        throw ContentError(file->path, head ? head->line : 1, "a template starts [template name=\"...\"]");
+    auto t = std::make_unique<platform::Template>();
+    t->name = *root_name;
+    // Read once, unless a folder is being edited: then every clone reads the file afresh.
+    t->build = [file, file_name](SceneObject& root) {
+        SceneBuilder builder(root.runtime(), ComponentTypes::game());
+        const ContentFiles& files = ContentFiles::instance();
+        if (files.folder().empty())
+            builder.build_under(root, *file);
+        else
+            builder.build_under(root, parse_scene_file("content/" + file_name, files.text(file_name)));
+    };
+    return templates.emplace(std::string(name), std::move(t)).first->second.get();
 }
 
 void build_scene_file(platform::Runtime& runtime, std::string_view name) {

@@ -26,6 +26,9 @@ public:
     SceneBuilder(platform::Runtime& runtime, const ComponentTypes& types);
     // Builds the file into the current scene; a wrong line throws ContentError naming it.
     void build(const SceneFile& file);
+    // Builds a template's file under the clone's root: nodes without a parent go under it, blocks
+    // before the first node belong to it, and "." is its path.
+    void build_under(platform::SceneObject& root, const SceneFile& file);
 
     platform::SceneObject* object(std::string_view path, std::string& error) override;
     const void* asset(std::string_view kind, std::string_view name) override;
@@ -34,7 +37,15 @@ private:
     void build_node(const Block& b);
     void build_component(const Block& b);
     void build_physics(const Block& b);
-    void bind_click(platform::Button& button, const Property& p);
+    void include(const Block& b);
+    // "@PATH Type.operation [argument]": the script and the operation a listener calls.
+    struct Call {
+        platform::Component* script;
+        const platform::Operation* operation;
+        std::string_view argument;
+    };
+    Call call(const Property& p);
+    void bind_listener(platform::Component& c, const Property& p);
     [[noreturn]] void fail(int line, const std::string& what) const;
 
     platform::Runtime& runtime_;
@@ -42,9 +53,12 @@ private:
     const SceneFile* file_ = nullptr;
     std::map<std::string, std::vector<platform::SceneObject*>, std::less<>> by_path_;
     platform::SceneObject* last_ = nullptr;
+    platform::SceneObject* root_ = nullptr;
 };
 
 // Builds the scene file named `name` ("paddock" for content/paddock.scene).
 void build_scene_file(platform::Runtime& runtime, std::string_view name);
+// The template content/NAME.template describes, read once; nullptr for no such file.
+const platform::Template* find_template(std::string_view name);
 
 }  // namespace content

@@ -204,6 +204,8 @@ struct Field {
 // An operation a button may call on the component, with no argument or one.
 struct Operation {
     std::string_view name;
+    // Calls it on `script`; set for the operations that take no argument.
+    std::function<void(Component& script)> call;
     // Adds a listener calling the operation on `script` to the button; empty on success.
     std::function<std::string(Button&, Component& script, std::string_view argument, References&)> bind;
 };
@@ -254,7 +256,10 @@ public:
     }
     template <auto F>
     BindingsOf& operation() {
-        operations_.push_back({detail::operation_name<F>(), &bind_operation<F>});
+        std::function<void(Component&)> call;
+        if constexpr (std::is_same_v<decltype(F), void (C::*)()>)
+            call = [](Component& script) { (static_cast<C&>(script).*F)(); };
+        operations_.push_back({detail::operation_name<F>(), std::move(call), &bind_operation<F>});
         return *this;
     }
 
