@@ -16,6 +16,8 @@
 #include "backends/window/screenshots.h"
 #include "backends/window/surface.h"
 #include "backends/window/windowrunner.h"
+#include "content/contentfiles.h"
+#include "content/contentwatcher.h"
 #include "core/runwidevalues.h"
 #include "engine/facilities.h"
 #include "engine/memoryprefsstore.h"
@@ -42,6 +44,8 @@ constexpr const char* kUsage = R"(usage: hoofshot [options]
   --seconds S         stop after S seconds of clock, or earlier at a quit (default: 600 with
                       --headless; a window plays until it is closed; a plain launch with no
                       display watches 60)
+  --content DIR       read the scene files from DIR (the repository's content/) and rebuild the
+                      current scene whenever one of them changes: for whoever edits them
   --prefs PATH        the saved-progress file (default $XDG_DATA_HOME/hoofshot/prefs.sqlite3)
   --reset             start with no progress: the old file is kept beside it, named with the time
   --input FILE        a scenario script to replay (see docs/scenarios.md)
@@ -97,6 +101,7 @@ struct Options {
     int fps = 60;
     std::optional<double> seconds;
     std::optional<std::string> prefs;
+    std::string content;  // a folder of content files to read and watch instead of the built-in ones
     std::optional<std::string> input;
     std::vector<double> dump_at;
     std::vector<window::Shot> shots;
@@ -231,6 +236,10 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
             if (!v) return 2;
             if (!parse_time(*v, s)) return bad_time(*v);
             o.seconds = s;
+        } else if (a == "--content") {
+            auto v = value("a folder");
+            if (!v) return 2;
+            o.content = *v;
         } else if (a == "--prefs") {
             auto v = value("a path");
             if (!v) return 2;
@@ -391,7 +400,13 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     // so the daily reward's countdown replays exactly and a picture comes out the same.
     if ((o.headless || shooting) && o.wallclock != "now")
         world.app_state().set_wall_clock(*engine::ticks_from_iso(o.wallclock));
+    if (!o.content.empty()) content::ContentFiles::instance().read_from(o.content);
     world.load_now(o.scene);
+    if (!o.content.empty()) {
+        platform::SceneObject& watcher = world.create("contentwatcher");
+        watcher.add<content::ContentWatcher>();
+        world.keep_across_loads(watcher);
+    }
     Autopilot autopilot(world, o.give_up_at);
     RunSummary summary(world);
     headless::HeadlessRunner::Pilot pilot = [&](double clock) {
