@@ -5,10 +5,13 @@
 // the wrong type or a reference to nothing is an error naming the file and line, not a quiet
 // default.
 //
-// Numbers are read straight into the field's own type (std::from_chars), so a value written with
-// enough digits reads back to exactly the value it was written from.
+// Numbers are read straight into the field's own type (std::from_chars for whole numbers, strtof
+// for the others), so a value written with enough digits reads back to exactly the value it was
+// written from.
 
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -62,10 +65,27 @@ struct AssetKind<Sprite> {
 namespace fields {
 
 // Each reader returns an empty text on success, else what the value should have been.
+// Decimal text straight to a float, correctly rounded (strtof: the browser's library has no
+// floating-point from_chars), in the strict form the files use: an optional '-', digits with an
+// optional '.', an optional exponent; nothing else, nothing left over.
 inline std::string read(std::string_view text, float& out) {
-    float v = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size()) return "a number";
+    std::size_t i = text.starts_with('-') ? 1 : 0;
+    bool digits = false;
+    for (; i < text.size() && ((text[i] >= '0' && text[i] <= '9') || text[i] == '.'); ++i)
+        if (text[i] != '.') digits = true;
+    if (digits && i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+        const std::size_t exponent = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+        digits = i > exponent;
+    }
+    if (!digits || i != text.size()) return "a number";
+    const std::string copy(text);  // strtof needs the terminating NUL
+    char* end = nullptr;
+    errno = 0;
+    const float v = std::strtof(copy.c_str(), &end);
+    if (end != copy.c_str() + copy.size() || errno == ERANGE) return "a number";
     out = v;
     return {};
 }
