@@ -131,19 +131,19 @@ inline std::string read_numbers(std::string_view text, float* out, std::size_t n
     return {};
 }
 inline std::string read(std::string_view text, Vec2& out) {
-    float v[2];
+    float v[2]{};
     auto e = read_numbers(text, v, 2, "two numbers");
     if (e.empty()) out = {v[0], v[1]};
     return e;
 }
 inline std::string read(std::string_view text, Vec3& out) {
-    float v[3];
+    float v[3]{};
     auto e = read_numbers(text, v, 3, "three numbers");
     if (e.empty()) out = {v[0], v[1], v[2]};
     return e;
 }
 inline std::string read(std::string_view text, Rect& out) {
-    float v[4];
+    float v[4]{};
     auto e = read_numbers(text, v, 4, "four numbers: x y width height");
     if (e.empty()) out = {v[0], v[1], v[2], v[3]};
     return e;

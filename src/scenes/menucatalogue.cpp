@@ -28,14 +28,21 @@ Shop read_shop() {
         if (!name || (b.kind != "horse" && b.kind != "bow" && b.kind != "arrow") || count == 8)
             throw content::ContentError(path, b.line,
                                         "a ninth item, or not a [horse|bow|arrow name=\"...\"]");
-        ShopHorse* horse = b.kind == "horse" ? &shop.horses[count] : nullptr;
-        Gear* gear = b.kind == "bow" ? &shop.bows[count] : b.kind == "arrow" ? &shop.arrows[count] : nullptr;
+        Gear* gear = nullptr;
+        std::string* description = nullptr;
+        if (b.kind == "horse") {
+            shop.horses[count].name = *name;
+            description = &shop.horses[count].description;
+        } else {
+            gear = &(b.kind == "bow" ? shop.bows : shop.arrows)[count];
+            gear->name = *name;
+            description = &gear->description;
+        }
         ++count;
-        (horse ? horse->name : gear->name) = *name;
         for (const content::Property& p : b.properties) {
             std::string e = "a known property (description; for gear body, accent, length)";
             if (p.key == "description")
-                e = platform::fields::read(p.value, horse ? horse->description : gear->description);
+                e = platform::fields::read(p.value, *description);
             else if (gear && p.key == "body")
                 e = platform::fields::read(p.value, gear->body);
             else if (gear && p.key == "accent")
