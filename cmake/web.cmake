@@ -28,7 +28,7 @@ file(GLOB_RECURSE WEB_SOURCES CONFIGURE_DEPENDS
   src/scenes/*.cpp src/render/*.cpp src/sound/*.cpp src/backends/screen/*.cpp src/backends/web/*.cpp)
 list(APPEND WEB_SOURCES src/app/autopilot.cpp src/app/runsummary.cpp src/app/game.cpp src/app/webmain.cpp src/app/options.cpp)
 
-add_executable(hoofshot ${WEB_SOURCES})
+add_executable(hoofshot ${WEB_SOURCES} ${CONTENT_SOURCES})
 target_include_directories(hoofshot PRIVATE src)
 # EM_ASM blocks name their arguments $0, $1...; this libc++ has only the experimental coroutines.
 target_compile_options(hoofshot PRIVATE -Wno-dollar-in-identifier-extension -Wno-gnu-zero-variadic-macro-arguments

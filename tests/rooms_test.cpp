@@ -26,8 +26,9 @@ constexpr const char* kSystem = "system libraries";  // POSIX, SQLite, OpenGL, O
 constexpr const char* kSdl = "SDL";
 constexpr const char* kEverything = "*";
 
-const std::vector<std::string> kGame = {"core", "run",      "actors", "menu",
-                                        "ads",  "services", "promo",  "scenes"};
+// The content layer builds scenes from files through the same facilities as the scenes' code.
+const std::vector<std::string> kGame = {"core",     "run",   "actors", "menu",   "ads",
+                                        "services", "promo", "scenes", "content"};
 
 // Each room, and the rooms it may include from (its own always).
 std::map<std::string, std::set<std::string>> room_map() {

@@ -17,6 +17,8 @@
 #include "backends/window/screenshots.h"
 #include "backends/window/surface.h"
 #include "backends/window/windowrunner.h"
+#include "content/contentfiles.h"
+#include "content/contentwatcher.h"
 #include "core/runwidevalues.h"
 #include "engine/facilities.h"
 #include "engine/memoryprefsstore.h"
@@ -252,7 +254,13 @@ void build_world(engine::World& world, const Options& o, const Launch& launch, c
     // so the daily reward's countdown replays exactly and a picture comes out the same.
     if ((o.headless || launch.shooting) && o.wallclock != "now")
         world.app_state().set_wall_clock(*engine::ticks_from_iso(o.wallclock));
+    if (!o.content.empty()) content::ContentFiles::instance().read_from(o.content);
     world.load_now(o.scene);
+    if (!o.content.empty()) {
+        platform::SceneObject& watcher = world.create("contentwatcher");
+        watcher.add<content::ContentWatcher>();
+        world.keep_across_loads(watcher);
+    }
 }
 
 // Plays the world in the window, or runs it on the fixed step headless or for screenshots.

@@ -93,6 +93,9 @@ const std::array kOptions = {
            "stop after S seconds of clock, or earlier at a quit (default: 600 with\n"
            "--headless; a window plays until it is closed; a plain launch with no\n"
            "display watches 60)"},
+    Option{"--content", Kind::value, "DIR", "a folder", Build::desktop, "", text<&O::content>,
+           "read the scene files from DIR (the repository's content/) and rebuild the\n"
+           "current scene whenever one of them changes: for whoever edits them"},
     Option{"--prefs", Kind::value, "PATH", "a path", Build::desktop, "", text<&O::prefs>,
            "the saved-progress file (default $XDG_DATA_HOME/hoofshot/prefs.sqlite3)"},
     Option{"--reset", Kind::flag, "", "", Build::desktop, "", flag<&O::reset>,

@@ -40,6 +40,7 @@ struct Options {
     int fps = 60;
     std::optional<double> seconds;
     std::optional<std::string> prefs;
+    std::string content;  // a folder of content files to read and watch instead of the built-in ones
     std::optional<std::string> input;
     std::vector<double> dump_at;
     struct Shot {

@@ -9,3 +9,14 @@ void CrossPromoItem::on_first_frame() {
 void CrossPromoItem::DownLoadNow() {
     app().open_url(storeaddress + "/store/apps/details?id=" + AppPackage);
 }
+
+const platform::Bindings& CrossPromoItem::bindings() {
+    static const platform::Bindings b = platform::BindingsOf<CrossPromoItem>()
+                                            .field("Appname", &CrossPromoItem::Appname)
+                                            .field("AppPackage", &CrossPromoItem::AppPackage)
+                                            .field("AdImag", &CrossPromoItem::AdImag)
+                                            .field("DownloadAppbtn", &CrossPromoItem::DownloadAppbtn)
+                                            .field("storeaddress", &CrossPromoItem::storeaddress)
+                                            .operation<&CrossPromoItem::DownLoadNow>();
+    return b;
+}

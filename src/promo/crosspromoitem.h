@@ -5,10 +5,13 @@
 #include <string>
 
 #include "platform/behaviour.h"
+#include "platform/fields.h"
 #include "platform/ui.h"
 
 class CrossPromoItem : public platform::Behaviour {
 public:
+    // What a scene file may set and call.
+    static const platform::Bindings& bindings();
     platform::Text* Appname = nullptr;
     std::string AppPackage;
     platform::Image* AdImag = nullptr;

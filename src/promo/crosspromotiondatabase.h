@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fields.h"
 #include "platform/ui.h"
 #include "promo/appdetail.h"
 
@@ -18,3 +19,9 @@ struct CrossPromotionDataBase {
 
 // The catalogue the game ships with; this app is "com.hoofshot.game".
 const CrossPromotionDataBase& shipped_cross_promotion();
+
+// Scene files name the catalogue as an asset: "shipped".
+template <>
+struct platform::AssetKind<CrossPromotionDataBase> {
+    static constexpr std::string_view name = "crosspromotion";
+};

@@ -140,3 +140,24 @@ void ScrolRectSnapLoop::ClickOnInstalBtn() {
 void ScrolRectSnapLoop::CloseFulScreenAd() {
     if (CloseBtn) CloseBtn->set_active(FullScreenAd);
 }
+
+const platform::Bindings& ScrolRectSnapLoop::bindings() {
+    static const platform::Bindings b = platform::BindingsOf<ScrolRectSnapLoop>()
+                                            .field("CrossPromoData", &ScrolRectSnapLoop::CrossPromoData)
+                                            .field("AdItem", &ScrolRectSnapLoop::AdItem)
+                                            .field("Panel", &ScrolRectSnapLoop::Panel)
+                                            .field("IndicatorHolder", &ScrolRectSnapLoop::IndicatorHolder)
+                                            .field("indicator", &ScrolRectSnapLoop::indicator)
+                                            .field("centre", &ScrolRectSnapLoop::centre)
+                                            .field("space", &ScrolRectSnapLoop::space)
+                                            .field("FullScreenAd", &ScrolRectSnapLoop::FullScreenAd)
+                                            .field("CloseBtn", &ScrolRectSnapLoop::CloseBtn)
+                                            .field("LerpSpeed", &ScrolRectSnapLoop::LerpSpeed)
+                                            .operation<&ScrolRectSnapLoop::Next>()
+                                            .operation<&ScrolRectSnapLoop::Pre>()
+                                            .operation<&ScrolRectSnapLoop::BeginDrag>()
+                                            .operation<&ScrolRectSnapLoop::EndDrag>()
+                                            .operation<&ScrolRectSnapLoop::ClickOnInstalBtn>()
+                                            .operation<&ScrolRectSnapLoop::CloseFulScreenAd>();
+    return b;
+}

@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "platform/behaviour.h"
+#include "platform/fields.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
 #include "promo/crosspromotiondatabase.h"
 
 class ScrolRectSnapLoop : public platform::Behaviour {
 public:
+    // What a scene file may set and call.
+    static const platform::Bindings& bindings();
     const CrossPromotionDataBase* CrossPromoData = nullptr;
     const platform::Template* AdItem = nullptr;  // the card; its root carries CrossPromoItem
     platform::RectTransform* Panel = nullptr;    // the strip the cards move in

@@ -24,3 +24,12 @@ void ShowCrossPromInt::ShowCrossPromInterstitial() {
 void ShowCrossPromInt::showad() {
     if (FullSizeAd) FullSizeAd->set_active(true);
 }
+
+const platform::Bindings& ShowCrossPromInt::bindings() {
+    static const platform::Bindings b = platform::BindingsOf<ShowCrossPromInt>()
+                                            .field("_canasScale", &ShowCrossPromInt::_canasScale)
+                                            .field("FullSizeAd", &ShowCrossPromInt::FullSizeAd)
+                                            .operation<&ShowCrossPromInt::ShowCrossPromInterstitial>()
+                                            .operation<&ShowCrossPromInt::showad>();
+    return b;
+}

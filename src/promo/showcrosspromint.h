@@ -3,11 +3,14 @@
 // the screen's pixels and shows the card once, 2 s after it is created.
 
 #include "platform/behaviour.h"
+#include "platform/fields.h"
 #include "platform/math.h"
 #include "platform/ui.h"
 
 class ShowCrossPromInt : public platform::Behaviour {
 public:
+    // What a scene file may set and call.
+    static const platform::Bindings& bindings();
     static inline ShowCrossPromInt* Instance = nullptr;
 
     platform::CanvasScaler* _canasScale = nullptr;

@@ -219,3 +219,15 @@ void horsecontroller2::turnf() {
     anim->set_bool("turnr", false);
     anim->set_bool("running", true);
 }
+
+const platform::Bindings& horsecontroller2::bindings() {
+    static const platform::Bindings b = platform::BindingsOf<horsecontroller2>()
+                                            .field("smoothTime", &horsecontroller2::smoothTime)
+                                            .field("cameracube", &horsecontroller2::cameracube)
+                                            .field("turn", &horsecontroller2::turn)
+                                            .field("jump", &horsecontroller2::jump)
+                                            .field("down", &horsecontroller2::down)
+                                            .operation<&horsecontroller2::clickonaccelerate>()
+                                            .operation<&horsecontroller2::clickonbrake>();
+    return b;
+}

@@ -8,11 +8,14 @@
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/behaviour.h"
+#include "platform/fields.h"
 #include "platform/math.h"
 #include "platform/scene.h"
 
 class horsecontroller2 : public platform::Behaviour {
 public:
+    // What a scene file may set and call.
+    static const platform::Bindings& bindings();
     float smoothTime = 2;  // s
     platform::SceneObject* cameracube = nullptr;
     const platform::AudioClip* turn = nullptr;

@@ -35,3 +35,14 @@ void paddockmanager::MainMenu() {
     scene().load_async("Menu");
     if (GoogleAdMobController::Instance) GoogleAdMobController::Instance->ShowInterstitialAd();
 }
+
+const platform::Bindings& paddockmanager::bindings() {
+    static const platform::Bindings b = platform::BindingsOf<paddockmanager>()
+                                            .field("pausepanel", &paddockmanager::pausepanel)
+                                            .field("gameplay", &paddockmanager::gameplay)
+                                            .field("speedtext", &paddockmanager::speedtext)
+                                            .operation<&paddockmanager::clickonpause>()
+                                            .operation<&paddockmanager::clickonresume>()
+                                            .operation<&paddockmanager::MainMenu>();
+    return b;
+}

@@ -15,3 +15,11 @@ void treadmill::on_frame() {
         piece->set_position(p);
     }
 }
+
+const platform::Bindings& treadmill::bindings() {
+    static const platform::Bindings b = platform::BindingsOf<treadmill>()
+                                            .field("unitsPerSpeed", &treadmill::unitsPerSpeed)
+                                            .field("start", &treadmill::start)
+                                            .field("length", &treadmill::length);
+    return b;
+}

@@ -318,9 +318,11 @@ void build_menu(platform::Runtime& rt, const MenuSettings& settings) {
     // ---- the shops ----
     std::array<ShopItemText, 8> horses{}, bows{}, arrows{};
     for (int i = 0; i < 8; ++i) {
-        horses[i] = {kShopHorses[i].name, kShopHorses[i].description, kShopHorseLooks[i].base};
-        bows[i] = {kBows[i].name, kBows[i].description, kBows[i].body};
-        arrows[i] = {kArrows[i].name, kArrows[i].description, kArrows[i].accent};
+        horses[i] = {shop_horses()[i].name.c_str(), shop_horses()[i].description.c_str(),
+                     kShopHorseLooks[i].base};
+        bows[i] = {shop_bows()[i].name.c_str(), shop_bows()[i].description.c_str(), shop_bows()[i].body};
+        arrows[i] = {shop_arrows()[i].name.c_str(), shop_arrows()[i].description.c_str(),
+                     shop_arrows()[i].accent};
     }
     ShopScreen horseshopscreen =
         shop_screen(canvas, "horseselection", "HORSE SHOP", "horse", horses, nullptr, nullptr);

@@ -1,49 +1,80 @@
 #include "scenes/menucatalogue.h"
 
+#include "content/contenterror.h"
+#include "content/contentfiles.h"
+#include "content/scenefile.h"
 #include "core/horselooks.h"
+#include "platform/fields.h"
 
 namespace scenes {
 
-const std::array<ShopHorse, 8> kShopHorses{{
-    {"BAY", "A steady bay with a dark mane. Never shies at a crowd."},
-    {"CHESTNUT", "Warm copper coat, quick on the turns."},
-    {"BLACK", "Night-black and calm under fire."},
-    {"WHITE", "A white mare that shines on the cobbles."},
-    {"PALOMINO", "Golden coat, pale mane, born for parades."},
-    {"DAPPLE GREY", "Silver spots, iron nerves."},
-    {"PINTO", "Bold patches you can spot from the rooftops."},
-    {"APPALOOSA", "Speckled coat of the western plains."},
-}};
+namespace {
 
-const std::array<Gear, 8> kBows{{
-    {"HUNTER BOW",
-     "Plain ash, true enough for a first ride.",
-     {0.55f, 0.38f, 0.2f},
-     {0.3f, 0.2f, 0.12f},
-     1.3f},
-    {"RECURVE", "Curled tips throw the arrow harder.", {0.42f, 0.26f, 0.14f}, {0.85f, 0.75f, 0.5f}, 1.35f},
-    {"LONGBOW", "Yew, tall as the rider. Reaches far.", {0.7f, 0.5f, 0.28f}, {0.2f, 0.45f, 0.2f}, 1.6f},
-    {"HORN BOW", "Horn and sinew, the horse archer's own.", {0.85f, 0.8f, 0.68f}, {0.35f, 0.2f, 0.1f}, 1.2f},
-    {"STEEL BOW", "Forged limbs that never tire.", {0.6f, 0.63f, 0.68f}, {0.15f, 0.15f, 0.18f}, 1.3f},
-    {"ROYAL BOW", "Gilded grips for the palace guard.", {0.55f, 0.1f, 0.12f}, {0.95f, 0.78f, 0.25f}, 1.4f},
-    {"DRAGON BOW", "Scaled limbs, warm to the touch.", {0.1f, 0.45f, 0.25f}, {0.95f, 0.45f, 0.1f}, 1.45f},
-    {"STAR BOW", "Said to be strung with moonlight.", {0.15f, 0.18f, 0.45f}, {0.8f, 0.9f, 1.0f}, 1.5f},
-}};
+struct Shop {
+    std::array<ShopHorse, 8> horses;
+    std::array<Gear, 8> bows, arrows;
+};
 
-const std::array<Gear, 8> kArrows{{
-    {"WOOD ARROWS", "Goose feathers and an iron tip.", {0.62f, 0.45f, 0.25f}, {0.95f, 0.95f, 0.9f}, 0.8f},
-    {"BROADHEADS", "Wide tips that stop a charge.", {0.5f, 0.35f, 0.2f}, {0.75f, 0.2f, 0.15f}, 0.8f},
-    {"BODKINS", "Narrow points that pierce armour.", {0.45f, 0.45f, 0.42f}, {0.2f, 0.2f, 0.22f}, 0.85f},
-    {"HAWK ARROWS",
-     "Hawk feathers fly straight in the wind.",
-     {0.55f, 0.4f, 0.28f},
-     {0.55f, 0.35f, 0.15f},
-     0.85f},
-    {"STEEL ARROWS", "All metal, heavy and fast.", {0.7f, 0.72f, 0.76f}, {0.25f, 0.3f, 0.4f}, 0.8f},
-    {"GOLD ARROWS", "Gilded shafts for a showman.", {0.95f, 0.78f, 0.25f}, {1.0f, 1.0f, 0.9f}, 0.8f},
-    {"FIRE ARROWS", "Pitch-soaked tips that glow.", {0.35f, 0.2f, 0.12f}, {1.0f, 0.5f, 0.1f}, 0.85f},
-    {"STORM ARROWS", "Crackle as they leave the string.", {0.2f, 0.25f, 0.5f}, {0.6f, 0.9f, 1.0f}, 0.9f},
-}};
+// Reads content/shop.catalogue: [horse], [bow] and [arrow] blocks, eight of each, in shop order.
+Shop read_shop() {
+    const std::string path = "content/shop.catalogue";
+    const content::SceneFile file =
+        content::parse_scene_file(path, content::ContentFiles::instance().text("shop.catalogue"));
+    Shop shop;
+    std::size_t horses = 0, bows = 0, arrows = 0;
+    for (const content::Block& b : file.blocks) {
+        const std::string* name = b.attribute("name");
+        std::size_t& count = b.kind == "horse" ? horses : b.kind == "bow" ? bows : arrows;
+        if (!name || (b.kind != "horse" && b.kind != "bow" && b.kind != "arrow") || count == 8)
+            throw content::ContentError(path, b.line,
+                                        "a ninth item, or not a [horse|bow|arrow name=\"...\"]");
+        Gear* gear = nullptr;
+        std::string* description = nullptr;
+        if (b.kind == "horse") {
+            shop.horses[count].name = *name;
+            description = &shop.horses[count].description;
+        } else {
+            gear = &(b.kind == "bow" ? shop.bows : shop.arrows)[count];
+            gear->name = *name;
+            description = &gear->description;
+        }
+        ++count;
+        for (const content::Property& p : b.properties) {
+            std::string e = "a known property (description; for gear body, accent, length)";
+            if (p.key == "description")
+                e = platform::fields::read(p.value, *description);
+            else if (gear && p.key == "body")
+                e = platform::fields::read(p.value, gear->body);
+            else if (gear && p.key == "accent")
+                e = platform::fields::read(p.value, gear->accent);
+            else if (gear && p.key == "length")
+                e = platform::fields::read(p.value, gear->length);
+            if (!e.empty()) throw content::ContentError(path, p.line, p.key + " should be " + e);
+        }
+    }
+    if (horses != 8 || bows != 8 || arrows != 8)
+        throw content::ContentError(path, 1, "the shop sells eight horses, eight bows and eight arrows");
+    return shop;
+}
+
+const Shop& shop() {
+    static const Shop s = read_shop();
+    return s;
+}
+
+}  // namespace
+
+const std::array<ShopHorse, 8>& shop_horses() {
+    return shop().horses;
+}
+
+const std::array<Gear, 8>& shop_bows() {
+    return shop().bows;
+}
+
+const std::array<Gear, 8>& shop_arrows() {
+    return shop().arrows;
+}
 
 const std::vector<Archer>& archer_entries() {
     // Names follow the coats of kArcherLooks, entry by entry.

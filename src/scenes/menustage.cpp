@@ -134,7 +134,7 @@ MenuStage build_menu_stage(platform::Runtime& rt) {
         SceneObject& b = child(bowman, "bowinhand", {-0.45f, 1.0f, 0.15f});
         b.set_local_rotation(Quat::euler(0, 180, 0));  // the curve toward the camera's side
         b.set_name("bowinhand" + std::to_string(i));
-        bow(b, kBows[i]);
+        bow(b, shop_bows()[i]);
         b.set_active(i == 0);
         st.bowsinhand[i] = &b;
     }
@@ -149,7 +149,7 @@ MenuStage build_menu_stage(platform::Runtime& rt) {
         SceneObject& q = child(quiverman, "quiver", {0.08f, 1.3f, -0.24f});
         q.set_name("quiver" + std::to_string(i));
         q.set_local_rotation(Quat::euler(0, 0, -18));
-        quiver(q, kArrows[i]);
+        quiver(q, shop_arrows()[i]);
         q.set_active(i == 0);
         st.quiver[i] = &q;
     }

@@ -1,7 +1,8 @@
 #pragma once
-// The gameplay scene "Paddock": the second horse controller's horse running in place on a
-// treadmill street, with its accelerate and brake buttons, a few "rola" rollers to bounce off
-// and a pause panel with the way back to the menu.
+// The paddock, as content/paddock.scene describes it, and its horse's animator graph: running,
+// with jump, duck and turn flags.
+
+#include "platform/animation.h"
 
 namespace platform {
 class Runtime;
@@ -10,5 +11,7 @@ class Runtime;
 namespace scenes {
 
 void build_paddock(platform::Runtime& runtime);
+
+const platform::AnimatorGraph& paddock_horse_graph();
 
 }  // namespace scenes

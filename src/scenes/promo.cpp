@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "content/scenebuilder.h"
 #include "platform/runtime.h"
 #include "platform/scene.h"
-#include "promo/crosspromoitem.h"
 #include "promo/crosspromotiondatabase.h"
 #include "promo/scrolrectsnaploop.h"
 #include "promo/showcrosspromint.h"
@@ -21,8 +21,6 @@ using platform::Vec3;
 namespace {
 
 constexpr Vec2 kCentre{0.5f, 0.5f};
-constexpr Vec3 kCardColour{0.17f, 0.2f, 0.27f};
-constexpr Vec3 kBackdrop = kCardColour;    // the full-screen cards blend into it
 constexpr float kEmbeddedCardWidth = 440;  // four cards of it loop within the embedded 900 units
 
 struct Place {
@@ -59,54 +57,14 @@ platform::Button& arrow(SceneObject& parent, const char* name, const Place& p, c
     return b;
 }
 
-// Where a card's parts sit, in fractions of the card: a tall card stacks picture, name and
-// install button; a wide one puts the picture beside the other two.
-struct CardLayout {
-    const char* name;
-    Place picture, label, install;
-    float label_font, install_font;
-};
-const CardLayout kTallCard{"promocard",
-                           {{0.5f, 0.05f}, {0.5f, 0}, {}, {0, 0}, {0.9f, 0.62f}},
-                           {{0.5f, 0.75f}, kCentre, {}, {0, 64}, {0.9f, 0}},
-                           {{0.5f, 0.9f}, kCentre, {}, {260, 80}},
-                           44,
-                           40};
-const CardLayout kWideCard{"promocard",
-                           {{0.04f, 0.5f}, {0, 0.5f}, {}, {0, 0}, {0.38f, 0.84f}},
-                           {{0.71f, 0.3f}, kCentre, {}, {0, 56}, {0.54f, 0}},
-                           {{0.71f, 0.7f}, kCentre, {}, {200, 70}},
-                           36,
-                           34};
-
-void build_card(SceneObject& root, const CardLayout& l) {
-    place(root, {kCentre, kCentre});
-    root.add<platform::Image>().color = kCardColour;
-    auto& item = root.add<CrossPromoItem>();
-    item.AdImag = &ui(root, "promopicture", l.picture).add<platform::Image>();
-    auto& name = ui(root, "promoname", l.label).add<platform::Text>();
-    name.font_size = l.label_font;
-    item.Appname = &name;
-    item.DownloadAppbtn = &arrow(root, "promoinstall", l.install, "Install");
-    item.DownloadAppbtn->object().get_in_children<platform::Text>()->font_size = l.install_font;
-}
-
+// The cards and their page indicators are content/promocard-tall.template, promocard-wide.template
+// and promodot.template.
 const platform::Template& card_template(bool wide) {
-    static const platform::Template tall{kTallCard.name,
-                                         [](SceneObject& root) { build_card(root, kTallCard); }};
-    static const platform::Template flat{kWideCard.name,
-                                         [](SceneObject& root) { build_card(root, kWideCard); }};
-    return wide ? flat : tall;
+    return *content::find_template(wide ? "promocard-wide" : "promocard-tall");
 }
 
 const platform::Template& indicator_template() {
-    static const platform::Template t{"promodot", [](SceneObject& root) {
-                                          place(root, {kCentre, kCentre, {}, {18, 18}});
-                                          // The dots sit over the full-screen strip: a drag that
-                                          // starts on one still moves the strip.
-                                          root.add<platform::Image>().lets_presses_through = true;
-                                      }};
-    return t;
+    return *content::find_template("promodot");
 }
 
 struct Carousel {
@@ -168,37 +126,11 @@ ScrolRectSnapLoop& add_promo_carousel(platform::Runtime& /*runtime*/, SceneObjec
 }
 
 void add_cross_promo_card(platform::Runtime& rt) {
-    SceneObject& root = rt.scene().create("ShowCrossPromInt");
-    auto& scaler = root.add<platform::CanvasScaler>();
-    SceneObject& card = ui(root, "FullSizeAd", {{}, {}, {}, {0, 0}, {1, 1}});
-    // Past the screen's edges, so its rounded corners never show.
-    ui(card, "fullpromobackdrop", {kCentre, kCentre, {}, {400, 400}, {1, 1}}).add<platform::Image>().color =
-        kBackdrop;
-    card.set_active(false);
-    Carousel c = carousel_parts(card, "fullpromo", {{}, {}, {}, {0, 0}, {1, 1}}, {1920, 1080});
-    c.dots = &place(child(card, "fullpromodots"), {{0.5f, 0.965f}, kCentre, {}, {400, 40}});
-    c.dots->object().add<platform::HorizontalLayout>().spacing = 16;
-    auto& prev = arrow(card, "fullpromoprev", {{0, 0.5f}, {0, 0.5f}, {24, 0}, {100, 160}}, "<");
-    auto& next = arrow(card, "fullpromonext", {{1, 0.5f}, {1, 0.5f}, {-24, 0}, {100, 160}}, ">");
-    auto& close = arrow(card, "fullpromoclose", {{1, 0}, {1, 0}, {-24, 24}, {110, 110}}, "X");
-    close.add_listener([&card] { card.set_active(false); }, "closecrosspromotion");
-
-    auto& loop = carousel_script(card, "fullpromocarousel", c, false);
-    loop.FullScreenAd = true;
-    loop.CloseBtn = &close.object();
-    prev.on_click<&ScrolRectSnapLoop::Pre>(loop);
-    next.on_click<&ScrolRectSnapLoop::Next>(loop);
-
-    auto& owner = root.add<ShowCrossPromInt>();
-    owner._canasScale = &scaler;
-    owner.FullSizeAd = &card;
+    content::build_scene_file(rt, "crosspromocard");
 }
 
 void build_promo(platform::Runtime& rt) {
-    SceneObject& canvas = rt.scene().create("Canvas");
-    label(canvas, "promotitle", {560, 120, 800, 80}, 64).text = "More from our stable";
-    add_promo_carousel(rt, canvas, {560, 260, 800, 520});
-    add_cross_promo_card(rt);
+    content::build_scene_file(rt, "promo");
 }
 
 }  // namespace scenes

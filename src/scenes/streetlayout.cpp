@@ -1,92 +1,74 @@
 #include "scenes/streetlayout.h"
 
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "content/contenterror.h"
+#include "content/contentfiles.h"
+#include "content/scenefile.h"
+#include "platform/fields.h"
+
 namespace scenes {
 
 namespace {
 
 using K = StreetItem::Kind;
 
-// Rows of obstacles stand at 90, 210, 290 and 370 units of every segment: at least 80 units
-// apart, one second at the top speed of 80 units/s, also across the join to the next segment.
-// No row closes all three lanes, so there is always a lane to steer into in time. The middle
-// lane, where a run starts 6 units in, stays clear of obstacles and enemies up to the row at 210
-// (more than 3 s of riding at the start speed), and that row stands in plain view from the
-// start. Coin lines lead into the lane the next row leaves open; pickups sit where the rider
-// would go anyway.
-const std::array<std::vector<StreetItem>, 4> kTownSegments = {{
-    {
-        {K::Coins, 0, 30, 8},
-        {K::Block, -1, 90},
-        {K::Block, 1, 90},
-        {K::Coins, 0, 100, 6},
-        {K::Coins, -1, 150, 6},
-        {K::Gem, 1, 190},
-        {K::LowBlock, 0, 210},
-        {K::Block, 1, 210},
-        {K::Coins, 1, 240, 6},
-        {K::Enemy, -1, 290},
-        {K::Block, 0, 290},
-        {K::Magnet, 1, 320},
-        {K::Coins, 0, 320, 6},
-        {K::Block, 1, 370},
-        {K::LowBlock, -1, 370},
-    },
-    {
-        {K::Coins, 0, 30, 10},
-        {K::Block, -1, 90},
-        {K::LowBlock, 1, 90},
-        {K::Quad, 0, 130},
-        {K::Coins, -1, 130, 10},
-        {K::Block, 0, 210},
-        {K::Block, 1, 210},
-        {K::Coins, 1, 230, 8},
-        {K::Enemy, 0, 290},
-        {K::LowBlock, -1, 290},
-        {K::Boost, 1, 320},
-        {K::Coins, 0, 320, 8},
-        {K::Block, 1, 370},
-        {K::Block, -1, 370},
-        {K::Gem, 0, 390},
-    },
-    {
-        {K::Coins, 0, 30, 8},
-        {K::Block, -1, 90},
-        {K::LowBlock, 1, 90},
-        {K::Coins, 0, 110, 6},
-        {K::Coins, -1, 160, 8},
-        {K::Enemy, 1, 210},
-        {K::Block, 0, 210},
-        {K::Magnet, -1, 240},
-        {K::Coins, 0, 240, 8},
-        {K::Block, -1, 290},
-        {K::Block, 1, 290},
-        {K::Coins, 0, 320, 6},
-        {K::Quad, 1, 330},
-        {K::Enemy, -1, 370},
-        {K::LowBlock, 1, 370},
-    },
-    {
-        {K::Coins, 0, 30, 12},
-        {K::LowBlock, 1, 90},
-        {K::Gem, -1, 150},
-        {K::Coins, 1, 150, 8},
-        {K::Enemy, 0, 210},
-        {K::Block, -1, 210},
-        {K::Coins, -1, 240, 8},
-        {K::Boost, 0, 250},
-        {K::Block, 1, 290},
-        {K::Block, 0, 290},
-        {K::Coins, 0, 320, 8},
-        {K::Enemy, 1, 370},
-        {K::Block, -1, 370},
-    },
-}};
+constexpr std::pair<const char*, K> kKinds[] = {
+    {"coins", K::Coins}, {"gem", K::Gem},     {"magnet", K::Magnet},     {"boost", K::Boost},
+    {"quad", K::Quad},   {"block", K::Block}, {"lowblock", K::LowBlock}, {"enemy", K::Enemy},
+};
+
+// "KIND = LANE Z [COUNT]", the items of a [segment number="N"] block.
+StreetItem read_item(const std::string& path, const content::Property& p) {
+    StreetItem item{K::Coins, 0, 0};
+    bool known = false;
+    for (const auto& [name, kind] : kKinds)
+        if (p.key == name) {
+            item.kind = kind;
+            known = true;
+        }
+    if (!known) throw content::ContentError(path, p.line, "no street item \"" + p.key + "\"");
+    std::string_view v = p.value;
+    const std::size_t a = v.find(' ');
+    const std::size_t b = a == std::string_view::npos ? a : v.find(' ', a + 1);
+    const bool ok =
+        a != std::string_view::npos && platform::fields::read(v.substr(0, a), item.lane).empty() &&
+        item.lane >= -1 && item.lane <= 1 &&
+        platform::fields::read(v.substr(a + 1, b == std::string_view::npos ? b : b - a - 1), item.z)
+            .empty() &&
+        (b == std::string_view::npos || platform::fields::read(v.substr(b + 1), item.count).empty());
+    if (!ok) throw content::ContentError(path, p.line, p.key + " should be LANE (-1, 0, 1) Z [COUNT]");
+    return item;
+}
+
+// content/town.street, read once.
+const std::array<std::vector<StreetItem>, 4>& town_segments() {
+    static const auto segments = [] {
+        const std::string path = "content/town.street";
+        const auto file =
+            content::parse_scene_file(path, content::ContentFiles::instance().text("town.street"));
+        std::array<std::vector<StreetItem>, 4> out;
+        for (const content::Block& b : file.blocks) {
+            const std::string* n = b.attribute("number");
+            int number = 0;
+            if (b.kind != "segment" || !n || !platform::fields::read(*n, number).empty() || number < 1 ||
+                number > 4)
+                throw content::ContentError(path, b.line, "a block is [segment number=\"1\"] to \"4\"");
+            for (const content::Property& p : b.properties)
+                out[static_cast<std::size_t>(number - 1)].push_back(read_item(path, p));
+        }
+        return out;
+    }();
+    return segments;
+}
 
 }  // namespace
 
 StreetLayout town_street() {
     StreetLayout s;
-    s.segments = kTownSegments;
+    s.segments = town_segments();
     return s;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The street of "Town" as data: what stands on each of the four track segments, lane by lane.
-// Distances are along the segment from its start (z); lanes are -1, 0, +1 (x = -6, 0, +6).
+// The street of "Town" as data (content/town.street): what stands on each of the four track
+// segments, lane by lane. Distances are along the segment from its start (z); lanes are -1, 0, +1
+// (x = -6, 0, +6).
 
 #include <array>
 #include <vector>

@@ -1,0 +1,57 @@
+#include "content/assets.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "content/contentfiles.h"
+#include "content/scenebuilder.h"
+#include "core/horselooks.h"
+#include "platform/audio.h"
+#include "platform/prefs.h"
+#include "platform/runtime.h"
+#include "promo/crosspromotiondatabase.h"
+#include "scenes/paddock.h"
+
+namespace content {
+
+namespace {
+
+// The clips of content/clips.list, one constant clip a name.
+const std::map<std::string, platform::AudioClip, std::less<>>& clips() {
+    static const auto table = [] {
+        std::map<std::string, platform::AudioClip, std::less<>> t;
+        for (const std::string& name : ContentFiles::instance().lines("clips.list"))
+            t.emplace(name, platform::AudioClip{name});
+        return t;
+    }();
+    return table;
+}
+
+const platform::AudioClip* clip(std::string_view name) {
+    const auto it = clips().find(name);
+    return it == clips().end() ? nullptr : &it->second;
+}
+
+const platform::Texture* look(platform::Runtime& rt, std::string_view name) {
+    if (name == "chosen-horse") {
+        const int coat = std::clamp(rt.prefs().get_int("horseselected"), 0, kShopHorseCount - 1);
+        return &kShopHorseLooks[static_cast<std::size_t>(coat)];
+    }
+    for (const auto& l : kShopHorseLooks)
+        if (l.name == name) return &l;
+    return nullptr;
+}
+
+}  // namespace
+
+const void* find_asset(platform::Runtime& rt, std::string_view kind, std::string_view name) {
+    if (kind == "clip") return clip(name);
+    if (kind == "look") return look(rt, name);
+    if (kind == "graph" && name == "paddockhorse") return &scenes::paddock_horse_graph();
+    if (kind == "template") return find_template(name);
+    if (kind == "crosspromotion" && name == "shipped") return &shipped_cross_promotion();
+    return nullptr;
+}
+
+}  // namespace content

@@ -1,0 +1,156 @@
+#include "content/componenttypes.h"
+
+#include <stdexcept>
+
+#include "platform/animation.h"
+#include "platform/audio.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+#include "platform/ui.h"
+#include "promo/crosspromoitem.h"
+#include "promo/scrolrectsnaploop.h"
+#include "promo/showcrosspromint.h"
+#include "run/horsecontroller2.h"
+#include "run/paddockmanager.h"
+#include "run/treadmill.h"
+
+namespace content {
+
+namespace {
+
+using namespace platform;
+
+// The widget fields every label, picture and button has.
+template <class W>
+BindingsOf<W>& widget(BindingsOf<W>& b) {
+    return b.field("rect", &W::rect)
+        .field("lets_presses_through", &W::lets_presses_through)
+        .field("clipped", &W::clipped)
+        .field("clip", &W::clip);
+}
+
+const Bindings& collider_bindings() {
+    static const Bindings b =
+        BindingsOf<Collider>()
+            .field("center", &Collider::center)
+            .field("size", &Collider::size)
+            .field("trigger", &Collider::trigger)
+            .setter<int>("layer", [](Collider& c, int layer) { c.layer = static_cast<Layer>(layer); });
+    return b;
+}
+
+// "material = NAME LOOK": the renderer's one material, painted with a look of the catalogue.
+Field material_field() {
+    return {"material", "material name and look",
+            [](Component& c, std::string_view text, References& refs) -> std::string {
+                const std::size_t space = text.find(' ');
+                if (space == std::string_view::npos) return "a material's name and a look";
+                std::string name;
+                if (auto e = fields::read(text.substr(0, space), name); !e.empty()) return e;
+                const Texture* look = nullptr;
+                if (auto e = fields::read_value(text.substr(space + 1), look, refs); !e.empty()) return e;
+                static_cast<MeshRenderer&>(c).materials = {{name, look}};
+                return {};
+            }};
+}
+
+class MeshBindings : public BindingsOf<MeshRenderer> {
+public:
+    MeshBindings() {
+        field("mesh", &MeshRenderer::mesh)
+            .field("color", &MeshRenderer::color)
+            .field("size", &MeshRenderer::size)
+            .field("center", &MeshRenderer::center);
+        fields_.push_back(material_field());
+    }
+};
+
+ComponentTypes make_game_types() {
+    ComponentTypes t;
+    static const Bindings none;
+    t.add<Body>("Body", none);
+    t.add<Collider>("Collider", collider_bindings());
+    static const MeshBindings mesh;
+    t.add<MeshRenderer>("MeshRenderer", mesh);
+    static const Bindings camera = BindingsOf<Camera>()
+                                       .field("field_of_view", &Camera::field_of_view)
+                                       .field("far_plane", &Camera::far_plane);
+    t.add<Camera>("Camera", camera);
+    static const Bindings source = BindingsOf<AudioSource>()
+                                       .field("clip", &AudioSource::clip)
+                                       .field("volume", &AudioSource::volume)
+                                       .field("loop", &AudioSource::loop)
+                                       .field("play_on_enable", &AudioSource::play_on_enable);
+    t.add<AudioSource>("AudioSource", source);
+    // An animator is made with its graph: [component type="Animator" graph="NAME"].
+    t.add("Animator", {&none,
+                       [](SceneObject& o, const Block& b, References& refs) -> Component& {
+                           const std::string* name = b.attribute("graph");
+                           const auto* graph =
+                               name ? static_cast<const AnimatorGraph*>(refs.asset("graph", *name)) : nullptr;
+                           if (name && !graph) throw std::invalid_argument("no graph \"" + *name + "\"");
+                           return o.add<Animator>(graph);
+                       },
+                       [](SceneObject& o) -> Component* { return o.get<Animator>(); }});
+    static const Bindings text = [] {
+        BindingsOf<Text> b;
+        widget(b).field("text", &Text::text).field("font_size", &Text::font_size);
+        return b;
+    }();
+    t.add<Text>("Text", text);
+    static const Bindings image = [] {
+        BindingsOf<Image> b;
+        widget(b)
+            .field("sprite", &Image::sprite)
+            .field("color", &Image::color)
+            .field("fill_amount", &Image::fill_amount);
+        return b;
+    }();
+    t.add<Image>("Image", image);
+    static const Bindings button = [] {
+        BindingsOf<Button> b;
+        widget(b).field("interactable", &Button::interactable);
+        return b;
+    }();
+    t.add<Button>("Button", button);
+    static const Bindings rect = BindingsOf<RectTransform>()
+                                     .field("anchor", &RectTransform::anchor)
+                                     .field("pivot", &RectTransform::pivot)
+                                     .field("position", &RectTransform::position)
+                                     .field("size", &RectTransform::size)
+                                     .field("fill", &RectTransform::fill);
+    t.add<RectTransform>("RectTransform", rect);
+    static const Bindings scaler =
+        BindingsOf<CanvasScaler>().field("reference_resolution", &CanvasScaler::reference_resolution);
+    t.add<CanvasScaler>("CanvasScaler", scaler);
+    static const Bindings layout =
+        BindingsOf<HorizontalLayout>().field("spacing", &HorizontalLayout::spacing);
+    t.add<HorizontalLayout>("HorizontalLayout", layout);
+    static const Bindings scroll = BindingsOf<ScrollRect>()
+                                       .field("content", &ScrollRect::content)
+                                       .field("horizontal", &ScrollRect::horizontal)
+                                       .field("vertical", &ScrollRect::vertical);
+    t.add<ScrollRect>("ScrollRect", scroll);
+
+    t.add<treadmill>("treadmill", treadmill::bindings());
+    t.add<ScrolRectSnapLoop>("ScrolRectSnapLoop", ScrolRectSnapLoop::bindings());
+    t.add<ShowCrossPromInt>("ShowCrossPromInt", ShowCrossPromInt::bindings());
+    t.add<CrossPromoItem>("CrossPromoItem", CrossPromoItem::bindings());
+    t.add<horsecontroller2>("horsecontroller2", horsecontroller2::bindings());
+    t.add<paddockmanager>("paddockmanager", paddockmanager::bindings());
+    return t;
+}
+
+}  // namespace
+
+const ComponentTypes& ComponentTypes::game() {
+    static const ComponentTypes types = make_game_types();
+    return types;
+}
+
+const ComponentType* ComponentTypes::find(std::string_view name) const {
+    const auto it = types_.find(name);
+    return it == types_.end() ? nullptr : &it->second;
+}
+
+}  // namespace content

@@ -1,0 +1,159 @@
+// Every content file builds, and everything it names exists: each binding resolves (the build
+// stops on one that does not), each mesh a renderer shows is a shape of the library, each sprite
+// a picture, each clip a sound. The builder's errors name the file and line of the fault.
+
+#include "content/contentfiles.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "content/componenttypes.h"
+#include "content/contenterror.h"
+#include "content/scenebuilder.h"
+#include "content/scenefile.h"
+#include "engine/facilities.h"
+#include "engine/memoryprefsstore.h"
+#include "engine/world.h"
+#include "platform/render.h"
+#include "platform/ui.h"
+#include "render/atlas.h"
+#include "render/meshlibrary.h"
+#include "render/sprites.h"
+#include "sound/clips.h"
+
+namespace {
+
+class ContentFilesTest : public testing::Test {
+protected:
+    engine::MemoryPrefsStore prefs;
+    engine::LogSink log{nullptr};
+    engine::World world{{}, prefs, log};
+
+    static void build(engine::World& w, const std::string& name, const std::string& text) {
+        content::SceneBuilder builder(w, content::ComponentTypes::game());
+        builder.build(content::parse_scene_file(name, text));
+    }
+    void build(const std::string& name, const std::string& text) { build(world, name, text); }
+    // Each fault in a world of its own.
+    std::string error_of(const std::string& text) {
+        engine::World w{{}, prefs, log};
+        try {
+            build(w, "content/fault.scene", text);
+        } catch (const content::ContentError& e) {
+            return e.what();
+        }
+        return "no error";
+    }
+};
+
+TEST_F(ContentFilesTest, EveryFileBuildsAndNamesOnlyWhatExists) {
+    std::set<std::string> meshes, clips;
+    const render::MeshLibrary library;
+    for (const auto& m : library.meshes()) meshes.insert(m.name);
+    for (const auto& c : sound::make_clips()) clips.insert(c.name);
+    render::Atlas atlas(2048, 2048);
+    render::Sprites sprites;
+    ASSERT_TRUE(sprites.draw(atlas));
+
+    // A clip a file names is one of the list (the build stops on any other), and the sound
+    // output makes every clip of the list.
+    for (const std::string& clip : content::ContentFiles::instance().lines("clips.list"))
+        EXPECT_TRUE(clips.count(clip)) << clip;
+    const auto names = content::ContentFiles::instance().names();
+    ASSERT_FALSE(names.empty());
+    for (const std::string& name : names) {
+        if (!name.ends_with(".scene")) continue;
+        SCOPED_TRACE(name);
+        const std::string text = content::ContentFiles::instance().text(name);
+        engine::World w{{}, prefs, log};
+        EXPECT_NO_THROW(build(w, "content/" + name, text));
+        for (const auto* o : w.objects()) {
+            if (auto* m = o->get<platform::MeshRenderer>()) {
+                EXPECT_TRUE(meshes.count(m->mesh)) << o->name();
+            }
+            if (auto* i = o->get<platform::Image>(); i && !i->sprite.empty()) {
+                EXPECT_NE(sprites.find(i->sprite), nullptr) << o->name();
+            }
+        }
+    }
+}
+
+TEST_F(ContentFilesTest, NumbersReadBackExactlyAndUnsetFieldsKeepTheirDefaults) {
+    build("content/t.scene",
+          "[node name=\"street\"]\n[component type=\"treadmill\"]\nstart = 93.30000305\n"
+          "[node name=\"label\" parent=\"street\"]\nposition = -64.784 1e-3 0.1\n"
+          "[component type=\"Text\"]\nrect = 1 2 3 4\ntext = \"say \\\"hi\\\"\\n\"\n");
+    const auto* street = world.find("street");
+    ASSERT_NE(street, nullptr);
+    const auto* label = world.find("label");
+    EXPECT_EQ(label->local_position().x, -64.784f);
+    EXPECT_EQ(label->local_position().y, 1e-3f);
+    const auto* text = label->get<platform::Text>();
+    EXPECT_EQ(text->text, "say \"hi\"\n");
+    EXPECT_EQ(text->font_size, 48);  // the class's default
+    EXPECT_EQ(text->rect.height, 4);
+}
+
+TEST_F(ContentFilesTest, AFaultIsNamedWithItsFileAndLine) {
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"[node name=\"a\"]\n[component type=\"treadmill\"]\nlenght = 3\n",
+         "content/fault.scene:3: no field \"lenght\" in treadmill"},
+        {"[node name=\"a\"]\n[component type=\"treadmill\"]\nstart = far\n",
+         "content/fault.scene:3: treadmill.start (number) should be a number"},
+        {"[node name=\"a\"]\n[component type=\"treadmill\"]\nstart = +3\n",
+         "content/fault.scene:3: treadmill.start (number) should be a number"},
+        {"[node name=\"a\"]\n[component type=\"treadmill\"]\nstart = 1e\n",
+         "content/fault.scene:3: treadmill.start (number) should be a number"},
+        {"[node name=\"a\"]\n[component type=\"treadmill\"]\nstart = 1e39\n",
+         "content/fault.scene:3: treadmill.start (number) should be a number"},
+        {"[node name=\"a\"]\n[component type=\"treadmill\"]\nstart = 1.5.2\n",
+         "content/fault.scene:3: treadmill.start (number) should be a number"},
+        {"[node name=\"a\"]\n[component type=\"treadmill\"]\nstart = nan\n",
+         "content/fault.scene:3: treadmill.start (number) should be a number"},
+        {"[node name=\"a\"]\n[component type=\"Collider\"]\nlayer = 1.5\n",
+         "content/fault.scene:3: Collider.layer (whole number) should be a whole number"},
+        {"[node name=\"a\"]\n\n[component type=\"paddockmanager\"]\ngameplay = @b\n",
+         "content/fault.scene:4: paddockmanager.gameplay (object) should be an object the file has made "
+         "before "
+         "this line (no \"b\")"},
+        {"[node name=\"a\"]\n[node name=\"b\"]\n[component type=\"paddockmanager\"]\nspeedtext = @a\n",
+         "content/fault.scene:4: paddockmanager.speedtext (reference) should be @a to hold the field's kind "
+         "of "
+         "component"},
+        {"[node name=\"a\"]\n[node name=\"a\"]\n[node name=\"b\" parent=\"a\"]\n",
+         "content/fault.scene:3: the parent should be one object (\"a\" names 2)"},
+        {"[node name=\"a\"]\n[component type=\"horsecontroller2\"]\nturn = neigh\n",
+         "content/fault.scene:3: horsecontroller2.turn (clip) should be a clip of the catalogue (no "
+         "\"neigh\")"},
+        {"[node name=\"a\"]\n[component type=\"Wheel\"]\n",
+         "content/fault.scene:2: no component type \"Wheel\""},
+        {"[node name=\"a\"]\n[component type=\"Button\"]\non_click = @a paddockmanager.clickonpause\n",
+         "content/fault.scene:3: @a holds no paddockmanager"},
+        {"[node name=\"a\"]\n[component type=\"paddockmanager\"]\n[component type=\"Button\"]\n"
+         "on_click = @a paddockmanager.fly\n",
+         "content/fault.scene:4: no operation \"fly\" in paddockmanager"},
+        {"[node name=\"a\"]\nposition 1 2 3\n", "content/fault.scene:2: a property is written key = value"},
+        {"position = 1 2 3\n", "content/fault.scene:1: a property before any block"},
+        {"[node name=\"a\"]\nposition = 1 2\n", "content/fault.scene:2: position should be three numbers"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(error_of(c.text), c.error) << c.text;
+    }
+}
+
+TEST_F(ContentFilesTest, ButtonsCallTheScriptsOperationsTheFileNames) {
+    build("content/t.scene",
+          "[node name=\"pm\"]\n[component type=\"paddockmanager\"]\n[node name=\"b\"]\n"
+          "[component type=\"Button\"]\non_click = @pm paddockmanager.clickonpause\n"
+          "on_click = @pm paddockmanager.MainMenu\n");
+    const auto* b = world.find("b")->get<platform::Button>();
+    EXPECT_TRUE(b->bound_to("clickonpause"));
+    EXPECT_TRUE(b->bound_to("MainMenu"));
+}
+
+}  // namespace
