@@ -150,6 +150,21 @@ TEST_F(ContentFilesTest, AFaultIsNamedWithItsFileAndLine) {
     }
 }
 
+// A label may end in a saved number, read as the scene is built; a key never saved reads 0.
+TEST_F(ContentFilesTest, ALabelShowsTheNumberSavedUnderItsKey) {
+    prefs.set_int("heighestscore", 1234);
+    build("content/t.scene",
+          "[node name=\"best\"]\n[component type=\"Text\"]\ntext = \"BEST DISTANCE  \"\n"
+          "saved_number = \"heighestscore\"\n[node name=\"gems\"]\n[component type=\"Text\"]\n"
+          "saved_number = \"totalgems\"\n");
+    EXPECT_EQ(world.find("best")->get<platform::Text>()->text, "BEST DISTANCE  1234");
+    EXPECT_EQ(world.find("gems")->get<platform::Text>()->text, "0");
+    EXPECT_EQ(error_of("[node name=\"a\"]\n[component type=\"Button\"]\nsaved_number = \"totalgems\"\n"),
+              "content/fault.scene:3: saved_number is a label's");
+    EXPECT_EQ(error_of("[node name=\"a\"]\n[component type=\"Text\"]\nsaved_number = totalgems\n"),
+              "content/fault.scene:3: saved_number should be a key in double quotes");
+}
+
 // A list takes its values in order; an array exactly as many as it holds, "none" leaving a
 // place empty.
 TEST_F(ContentFilesTest, ListFieldsTakeTheirValuesInOrder) {
