@@ -48,6 +48,11 @@ const platform::Texture* look(platform::Runtime& rt, std::string_view name) {
 const void* find_asset(platform::Runtime& rt, std::string_view kind, std::string_view name) {
     if (kind == "clip") return clip(name);
     if (kind == "look") return look(rt, name);
+    if (kind == "material") {
+        for (const auto& m : kArcherLooks)
+            if (m.name == name) return &m;
+        return nullptr;
+    }
     if (kind == "graph" && name == "paddockhorse") return &scenes::paddock_horse_graph();
     if (kind == "template") return find_template(name);
     if (kind == "crosspromotion" && name == "shipped") return &shipped_cross_promotion();

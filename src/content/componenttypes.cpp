@@ -2,6 +2,13 @@
 
 #include <stdexcept>
 
+#include "menu/archerselection.h"
+#include "menu/dailyreward.h"
+#include "menu/mainmenumanager.h"
+#include "menu/mainmenutween.h"
+#include "menu/menumanager.h"
+#include "menu/musicmanager.h"
+#include "menu/powerups.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/physics.h"
@@ -113,6 +120,15 @@ ComponentTypes make_game_types() {
         return b;
     }();
     t.add<Button>("Button", button);
+    static const Bindings slider = [] {
+        BindingsOf<Slider> b;
+        widget(b)
+            .field("min", &Slider::min)
+            .field("max", &Slider::max)
+            .field("interactable", &Slider::interactable);
+        return b;
+    }();
+    t.add<Slider>("Slider", slider);
     static const Bindings rect = BindingsOf<RectTransform>()
                                      .field("anchor", &RectTransform::anchor)
                                      .field("pivot", &RectTransform::pivot)
@@ -138,6 +154,13 @@ ComponentTypes make_game_types() {
     t.add<CrossPromoItem>("CrossPromoItem", CrossPromoItem::bindings());
     t.add<horsecontroller2>("horsecontroller2", horsecontroller2::bindings());
     t.add<paddockmanager>("paddockmanager", paddockmanager::bindings());
+    t.add<MenuManager>("MenuManager", MenuManager::bindings());
+    t.add<ArcherSelection>("ArcherSelection", ArcherSelection::bindings());
+    t.add<mainmenumanager>("mainmenumanager", mainmenumanager::bindings());
+    t.add<powerups>("powerups", powerups::bindings());
+    t.add<DailyReward>("DailyReward", DailyReward::bindings());
+    t.add<MusicManager>("MusicManager", MusicManager::bindings());
+    t.add<MainMenuTween>("MainMenuTween", MainMenuTween::bindings());
     return t;
 }
 

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "content/assets.h"
 #include "content/contenterror.h"
 #include "content/contentfiles.h"
 #include "platform/physics.h"
+#include "platform/prefs.h"
 #include "platform/runtime.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
@@ -141,6 +143,10 @@ void SceneBuilder::build_component(const Block& b) {
             bind_listener(*c, p);
             continue;
         }
+        if (p.key == "saved_number") {
+            show_saved_number(*c, p);
+            continue;
+        }
         const platform::Field* f = type->bindings->field(p.key);
         if (!f) fail(p.line, "no field \"" + p.key + "\" in " + *type_name);
         if (std::string e = f->set(*c, p.value, *this); !e.empty())
@@ -206,6 +212,17 @@ void SceneBuilder::bind_listener(platform::Component& c, const Property& p) {
         }
     }
     fail(p.line, "no listener \"" + p.key + "\" on this component");
+}
+
+// saved_number = "KEY": a label's text so far, followed by the whole number saved under KEY as the
+// scene is built (the menu's best distance, the wallet's coins).
+void SceneBuilder::show_saved_number(platform::Component& c, const Property& p) {
+    auto* text = dynamic_cast<platform::Text*>(&c);
+    if (!text) fail(p.line, "saved_number is a label's");
+    std::string key;
+    if (!platform::fields::read(p.value, key).empty() || key.empty())
+        fail(p.line, "saved_number should be a key in double quotes");
+    text->text += std::to_string(runtime_.prefs().get_int(key));
 }
 
 // "only_meet = A B" lines: those pairs of layers meet, and no others.

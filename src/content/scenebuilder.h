@@ -46,6 +46,7 @@ private:
     };
     Call call(const Property& p);
     void bind_listener(platform::Component& c, const Property& p);
+    void show_saved_number(platform::Component& c, const Property& p);
     [[noreturn]] void fail(int line, const std::string& what) const;
 
     platform::Runtime& runtime_;

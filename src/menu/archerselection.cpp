@@ -116,3 +116,27 @@ void ArcherSelection::Back() {
     show_look(prefs().get_int(keys::ARCHER));
     for (auto* o : {Archer, HorseSdle, Strips, Reins, Mask}) set_active(o, true);
 }
+
+const platform::Bindings& ArcherSelection::bindings() {
+    static const platform::Bindings b = platform::BindingsOf<ArcherSelection>()
+                                            .field("horsecolor", &ArcherSelection::horsecolor)
+                                            .field("horse", &ArcherSelection::horse)
+                                            .field("NameText", &ArcherSelection::NameText)
+                                            .field("PriceText", &ArcherSelection::PriceText)
+                                            .field("speed", &ArcherSelection::speed)
+                                            .field("power", &ArcherSelection::power)
+                                            .field("BuyButton", &ArcherSelection::BuyButton)
+                                            .field("SelectButton", &ArcherSelection::SelectButton)
+                                            .field("SelectedButton", &ArcherSelection::SelectedButton)
+                                            .field("LockeImg", &ArcherSelection::LockeImg)
+                                            .field("NotEnoughCoins", &ArcherSelection::NotEnoughCoins)
+                                            .field("Archer", &ArcherSelection::Archer)
+                                            .field("HorseSdle", &ArcherSelection::HorseSdle)
+                                            .field("Strips", &ArcherSelection::Strips)
+                                            .field("Reins", &ArcherSelection::Reins)
+                                            .field("Mask", &ArcherSelection::Mask)
+                                            .operation<&ArcherSelection::SelectHorse>()
+                                            .operation<&ArcherSelection::Buy>()
+                                            .operation<&ArcherSelection::SelectCurrent>();
+    return b;
+}

@@ -7,11 +7,14 @@
 
 #include "menu/archer.h"
 #include "platform/behaviour.h"
+#include "platform/fields.h"
 #include "platform/render.h"
 #include "platform/ui.h"
 
 class ArcherSelection : public platform::Behaviour {
 public:
+    // The fields and operations a scene file may set and call.
+    static const platform::Bindings& bindings();
     // Set with the scene; one look per entry.
     std::vector<::Archer> Archers;
     std::vector<const platform::Material*> horsecolor;

@@ -91,3 +91,14 @@ void DailyReward::UpdateDay() {
     for (std::size_t i = 0; i < DayButton.size(); ++i)
         if (DayButton[i]) DayButton[i]->color = static_cast<int>(i) == day ? kToday : kOtherDay;
 }
+
+const platform::Bindings& DailyReward::bindings() {
+    static const platform::Bindings b = platform::BindingsOf<DailyReward>()
+                                            .field("secondsToWait", &DailyReward::secondsToWait)
+                                            .field("displayText", &DailyReward::displayText)
+                                            .field("coins", &DailyReward::coins)
+                                            .field("coindrop", &DailyReward::coindrop)
+                                            .field("DayButton", &DailyReward::DayButton)
+                                            .operation<&DailyReward::GetReward>();
+    return b;
+}

@@ -9,10 +9,13 @@
 
 #include "platform/audio.h"
 #include "platform/behaviour.h"
+#include "platform/fields.h"
 #include "platform/ui.h"
 
 class DailyReward : public platform::Behaviour {
 public:
+    // The fields and operations a scene file may set and call.
+    static const platform::Bindings& bindings();
     // Set with the scene.
     std::int32_t secondsToWait = 10;
     platform::Text* displayText = nullptr;

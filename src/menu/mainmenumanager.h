@@ -7,11 +7,14 @@
 #include <string_view>
 
 #include "platform/behaviour.h"
+#include "platform/fields.h"
 #include "platform/render.h"
 #include "platform/ui.h"
 
 class mainmenumanager : public platform::Behaviour {
 public:
+    // The fields and operations a scene file may set and call.
+    static const platform::Bindings& bindings();
     using Objects = std::array<platform::SceneObject*, 8>;
 
     // Set with the scene.

@@ -21,3 +21,9 @@ void MainMenuTween::Play() {
     const int w = static_cast<int>(ui().screen_width());
     tweener().move_local_x(*MenuBtnPanel, static_cast<float>(w / 2), 0.5f);
 }
+
+const platform::Bindings& MainMenuTween::bindings() {
+    static const platform::Bindings b =
+        platform::BindingsOf<MainMenuTween>().field("MenuBtnPanel", &MainMenuTween::MenuBtnPanel);
+    return b;
+}

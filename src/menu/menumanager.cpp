@@ -149,3 +149,27 @@ void MenuManager::Yes() {
 void MenuManager::PlaySpashSound() {
     if (aud) aud->play_one_shot(UiSplash, 1);
 }
+
+const platform::Bindings& MenuManager::bindings() {
+    static const platform::Bindings b = platform::BindingsOf<MenuManager>()
+                                            .field("MainMenuPanel", &MenuManager::MainMenuPanel)
+                                            .field("HorseSelectionPanel", &MenuManager::HorseSelectionPanel)
+                                            .field("SceneSelectionPanel", &MenuManager::SceneSelectionPanel)
+                                            .field("ExitPanel", &MenuManager::ExitPanel)
+                                            .field("LoadingPanel", &MenuManager::LoadingPanel)
+                                            .field("Coinstext", &MenuManager::Coinstext)
+                                            .field("Gemstext", &MenuManager::Gemstext)
+                                            .field("Besttext", &MenuManager::Besttext)
+                                            .field("UiSplash", &MenuManager::UiSplash)
+                                            .operation<&MenuManager::Open_PopUpPanel>()
+                                            .operation<&MenuManager::Close_PopUpPanel>()
+                                            .operation<&MenuManager::Select>()
+                                            .operation<&MenuManager::Back>()
+                                            .operation<&MenuManager::LoadScene>()
+                                            .operation<&MenuManager::RewardedAd>()
+                                            .operation<&MenuManager::ShowLB_UI>()
+                                            .operation<&MenuManager::MoreLink>()
+                                            .operation<&MenuManager::Yes>()
+                                            .operation<&MenuManager::PlaySpashSound>();
+    return b;
+}

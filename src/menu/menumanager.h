@@ -11,10 +11,13 @@
 
 #include "platform/audio.h"
 #include "platform/behaviour.h"
+#include "platform/fields.h"
 #include "platform/ui.h"
 
 class MenuManager : public platform::Behaviour {
 public:
+    // The fields and operations a scene file may set and call.
+    static const platform::Bindings& bindings();
     // Set with the scene.
     platform::SceneObject* MainMenuPanel = nullptr;
     platform::SceneObject* HorseSelectionPanel = nullptr;

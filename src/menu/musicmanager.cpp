@@ -60,3 +60,13 @@ void MusicManager::Music() {
         show(MusicImg, MusicOffSpirite);
     }
 }
+
+const platform::Bindings& MusicManager::bindings() {
+    static const platform::Bindings b = platform::BindingsOf<MusicManager>()
+                                            .field("AudioS", &MusicManager::AudioS)
+                                            .field("SoundImg", &MusicManager::SoundImg)
+                                            .field("MusicImg", &MusicManager::MusicImg)
+                                            .operation<&MusicManager::Sound>()
+                                            .operation<&MusicManager::Music>();
+    return b;
+}

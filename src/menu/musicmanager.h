@@ -7,10 +7,13 @@
 
 #include "platform/audio.h"
 #include "platform/behaviour.h"
+#include "platform/fields.h"
 #include "platform/ui.h"
 
 class MusicManager : public platform::Behaviour {
 public:
+    // The fields and operations a scene file may set and call.
+    static const platform::Bindings& bindings();
     // Set with the scene.
     platform::AudioSource* AudioS = nullptr;
     platform::Image* SoundImg = nullptr;

@@ -79,3 +79,23 @@ void powerups::unlock() {
     if (prefs().get_int(keys::magnetduration) > 3) grey_out(buymagnetbutton);
     if (prefs().get_int(keys::sheildtime) > 3) grey_out(buyshieldbutton);
 }
+
+const platform::Bindings& powerups::bindings() {
+    static const platform::Bindings b = platform::BindingsOf<powerups>()
+                                            .field("mainmenu", &powerups::mainmenu)
+                                            .field("shop", &powerups::shop)
+                                            .field("magnetstars", &powerups::magnetstars)
+                                            .field("booststars", &powerups::booststars)
+                                            .field("sheildstar", &powerups::sheildstar)
+                                            .field("buymagnetbutton", &powerups::buymagnetbutton)
+                                            .field("buyboostbutton", &powerups::buyboostbutton)
+                                            .field("buyshieldbutton", &powerups::buyshieldbutton)
+                                            .field("coinsendpanel", &powerups::coinsendpanel)
+                                            .operation<&powerups::clickonshopbutton>()
+                                            .operation<&powerups::clickonbackfromshoping>()
+                                            .operation<&powerups::clickonbuymagnet>()
+                                            .operation<&powerups::clickonbuyboost>()
+                                            .operation<&powerups::clickonbuyshield>()
+                                            .operation<&powerups::clickonwxitfromcoinsend>();
+    return b;
+}

@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "platform/behaviour.h"
+#include "platform/fields.h"
 
 class powerups : public platform::Behaviour {
 public:
+    // The fields and operations a scene file may set and call.
+    static const platform::Bindings& bindings();
     // Set with the scene.
     platform::SceneObject* mainmenu = nullptr;
     platform::SceneObject* shop = nullptr;

@@ -9,6 +9,7 @@
 // for the others), so a value written with enough digits reads back to exactly the value it was
 // written from.
 
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/math.h"
+#include "platform/render.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
 
@@ -60,6 +62,10 @@ struct AssetKind<Texture> {
 template <>
 struct AssetKind<Sprite> {
     static constexpr std::string_view name = "sprite";
+};
+template <>
+struct AssetKind<Material> {
+    static constexpr std::string_view name = "material";
 };
 
 namespace fields {
@@ -149,6 +155,14 @@ inline std::string read(std::string_view text, Rect& out) {
     return e;
 }
 
+// A field holding several values: a list of any length, or an array of exactly its size.
+template <class T>
+struct ListOf : std::false_type {};
+template <class T>
+struct ListOf<std::vector<T>> : std::true_type {};
+template <class T, std::size_t N>
+struct ListOf<std::array<T, N>> : std::true_type {};
+
 template <class T>
 concept Asset = requires {
     AssetKind<T>::name;
@@ -173,6 +187,8 @@ constexpr std::string_view type_name() {
         return "rectangle";
     else if constexpr (std::is_same_v<T, SceneObject*>)
         return "object";
+    else if constexpr (ListOf<T>::value)
+        return "list";
     else if constexpr (std::is_pointer_v<T> && Asset<std::remove_const_t<std::remove_pointer_t<T>>>)
         return AssetKind<std::remove_const_t<std::remove_pointer_t<T>>>::name;
     else
@@ -180,11 +196,44 @@ constexpr std::string_view type_name() {
 }
 
 // Reads a value of type T, references included: "@path" for an object or a component on it,
-// an asset's bare name for an asset.
+// an asset's bare name for an asset, "none" for no object or asset.
+template <class T>
+std::string read_value(std::string_view text, T& out, References& refs);
+
+// Values separated by single spaces; an array takes exactly as many as it holds.
+template <class T>
+std::string read_list(std::string_view text, T& out, References& refs) {
+    T list{};
+    std::size_t count = 0;
+    while (!text.empty()) {
+        const std::size_t space = text.find(' ');
+        const std::string_view item = text.substr(0, space);
+        if constexpr (requires { list.push_back(list.front()); }) {
+            list.emplace_back();
+        } else if (count == list.size()) {
+            return std::to_string(list.size()) + " values";
+        }
+        if (auto e = read_value(item, list[count], refs); !e.empty()) return e;
+        ++count;
+        text = space == std::string_view::npos ? std::string_view{} : text.substr(space + 1);
+    }
+    if constexpr (!requires { list.push_back(list.front()); })
+        if (count != list.size()) return std::to_string(list.size()) + " values";
+    out = std::move(list);
+    return {};
+}
+
 template <class T>
 std::string read_value(std::string_view text, T& out, References& refs) {
-    if constexpr (std::is_pointer_v<T>) {
+    if constexpr (ListOf<T>::value) {
+        return read_list(text, out, refs);
+    } else if constexpr (std::is_pointer_v<T>) {
         using Pointee = std::remove_const_t<std::remove_pointer_t<T>>;
+        // A place a list leaves empty on purpose (the first shop tile has no lock).
+        if (text == "none") {
+            out = nullptr;
+            return {};
+        }
         if constexpr (Asset<Pointee>) {
             const void* a = refs.asset(AssetKind<Pointee>::name, text);
             if (!a)

@@ -16,6 +16,10 @@
 #include "engine/facilities.h"
 #include "engine/memoryprefsstore.h"
 #include "engine/world.h"
+#include "menu/archerselection.h"
+#include "menu/mainmenumanager.h"
+#include "menu/menumanager.h"
+#include "menu/powerups.h"
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "render/atlas.h"
@@ -146,6 +150,60 @@ TEST_F(ContentFilesTest, AFaultIsNamedWithItsFileAndLine) {
     }
 }
 
+// A label may end in a saved number, read as the scene is built; a key never saved reads 0.
+TEST_F(ContentFilesTest, ALabelShowsTheNumberSavedUnderItsKey) {
+    prefs.set_int("heighestscore", 1234);
+    build("content/t.scene",
+          "[node name=\"best\"]\n[component type=\"Text\"]\ntext = \"BEST DISTANCE  \"\n"
+          "saved_number = \"heighestscore\"\n[node name=\"gems\"]\n[component type=\"Text\"]\n"
+          "saved_number = \"totalgems\"\n");
+    EXPECT_EQ(world.find("best")->get<platform::Text>()->text, "BEST DISTANCE  1234");
+    EXPECT_EQ(world.find("gems")->get<platform::Text>()->text, "0");
+    EXPECT_EQ(error_of("[node name=\"a\"]\n[component type=\"Button\"]\nsaved_number = \"totalgems\"\n"),
+              "content/fault.scene:3: saved_number is a label's");
+    EXPECT_EQ(error_of("[node name=\"a\"]\n[component type=\"Text\"]\nsaved_number = totalgems\n"),
+              "content/fault.scene:3: saved_number should be a key in double quotes");
+}
+
+// A list takes its values in order; an array exactly as many as it holds, "none" leaving a
+// place empty.
+TEST_F(ContentFilesTest, ListFieldsTakeTheirValuesInOrder) {
+    build("content/t.scene",
+          "[node name=\"s0\"]\n[node name=\"s1\"]\n[node name=\"s2\"]\n"
+          "[node name=\"ups\"]\n[component type=\"powerups\"]\nmagnetstars = @s2 @s0 @s1\n"
+          "[component type=\"mainmenumanager\"]\nhorselock = none @s1 @s1 @s1 @s1 @s1 @s1 @s2\n"
+          "[component type=\"ArcherSelection\"]\nhorsecolor = zebra steppe\n");
+    const auto* ups = world.find("ups");
+    const auto& stars = ups->get<powerups>()->magnetstars;
+    ASSERT_EQ(stars.size(), 3u);
+    EXPECT_EQ(stars[0], world.find("s2"));
+    EXPECT_EQ(stars[2], world.find("s1"));
+    EXPECT_TRUE(ups->get<powerups>()->booststars.empty());  // unset: the class's default
+    const auto& locks = ups->get<mainmenumanager>()->horselock;
+    EXPECT_EQ(locks[0], nullptr);
+    EXPECT_EQ(locks[7], world.find("s2"));
+    const auto& coats = ups->get<ArcherSelection>()->horsecolor;
+    ASSERT_EQ(coats.size(), 2u);
+    EXPECT_EQ(coats[0]->name, "zebra");
+
+    const struct {
+        const char* value;
+        const char* error;
+    } faults[] = {
+        {"horselock = @s0 @s0", "mainmenumanager.horselock (list) should be 8 values"},
+        {"horselock = @s0 @s0 @s0 @s0 @s0 @s0 @s0 @s0 @s0",
+         "mainmenumanager.horselock (list) should be 8 values"},
+        {"horseimages = none none none none none none none zebra",
+         "mainmenumanager.horseimages (list) should be a look of the catalogue (no \"zebra\")"},
+    };
+    for (const auto& f : faults) {
+        EXPECT_EQ(error_of(std::string("[node name=\"s0\"]\n[component type=\"mainmenumanager\"]\n") +
+                           f.value + "\n"),
+                  std::string("content/fault.scene:3: ") + f.error)
+            << f.value;
+    }
+}
+
 TEST_F(ContentFilesTest, ButtonsCallTheScriptsOperationsTheFileNames) {
     build("content/t.scene",
           "[node name=\"pm\"]\n[component type=\"paddockmanager\"]\n[node name=\"b\"]\n"
@@ -154,6 +212,16 @@ TEST_F(ContentFilesTest, ButtonsCallTheScriptsOperationsTheFileNames) {
     const auto* b = world.find("b")->get<platform::Button>();
     EXPECT_TRUE(b->bound_to("clickonpause"));
     EXPECT_TRUE(b->bound_to("MainMenu"));
+
+    // An operation's argument is read as its parameter's type: a panel, a scene's name.
+    build("content/m.scene",
+          "[node name=\"mm\"]\n[component type=\"MenuManager\"]\n[node name=\"exitpanel\"]\n"
+          "[node name=\"c\"]\n[component type=\"Button\"]\n"
+          "on_click = @mm MenuManager.Open_PopUpPanel @exitpanel\n"
+          "on_click = @mm MenuManager.LoadScene \"Town\"\n");
+    const auto* c = world.find("c")->get<platform::Button>();
+    EXPECT_TRUE(c->bound_to("Open_PopUpPanel"));
+    EXPECT_TRUE(c->bound_to("LoadScene"));
 }
 
 }  // namespace
