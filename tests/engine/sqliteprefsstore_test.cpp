@@ -37,6 +37,7 @@
 #include "app/launcher.h"
 #include "engine/json.h"
 #include "support/gamerun.h"
+#include "support/inchild.h"
 
 // Setting a store aside calls this after each of its steps; a child that sets kill_at_aside_step
 // dies there.
@@ -101,29 +102,8 @@ void make_store(const fs::path& file, int entries) {
     store.set_int("totalcoins", 1234);
 }
 
-// The player that tests run as when permission bits must count (they do not stop root).
-constexpr uid_t kPlayer = 65534;
-
-// Runs `body` in a child process, where it may mount a file system of its own or, with
-// `as_player`, give up root's rights, and fails the test if a check in it failed; the child's
-// failures print as usual.
-void in_child(bool as_player, const std::function<void()>& body) {
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        if (as_player && geteuid() == 0 && (setgid(kPlayer) != 0 || setuid(kPlayer) != 0))
-            ADD_FAILURE() << "cannot give up root: " << std::strerror(errno);
-        else
-            body();
-        std::fflush(nullptr);
-        _exit(testing::Test::HasFailure() ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "the child's checks failed, status " << status;
-}
+using testsupport::in_child;
+using testsupport::kPlayer;
 
 // The files in `folder` become the player's of in_child (when the tests run as root).
 void give_to_player(const fs::path& folder) {

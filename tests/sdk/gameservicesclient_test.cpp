@@ -28,6 +28,7 @@
 #include "engine/world.h"
 #include "sdk/standinhooks.h"
 #include "support/gamerun.h"
+#include "support/inchild.h"
 
 namespace {
 
@@ -224,23 +225,6 @@ TEST_F(ClientFile, ANewFileIsMarkedAsTheClientsOwnAndAnUnmarkedOneWithItsTablesI
     EXPECT_TRUE(errors().empty());
 }
 
-// Runs `body` in a child process, where a file-size limit or another user's rights stay its own;
-// the child's failed checks fail the test.
-void in_child(const std::function<void()>& body) {
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        body();
-        std::fflush(nullptr);
-        _exit(testing::Test::HasFailure() ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "the child's checks failed, status " << status;
-}
-
 // Each fault is made for real on a file of the client's own, then a score and an achievement are
 // reported: the score answers false, says so in the log, and is posted as not accepted; the
 // achievement fails as well where the whole file is out of reach.
@@ -271,7 +255,7 @@ TEST_F(ClientFile, AWriteThatFailsIsAnsweredAsAFailureAndLogged) {
          [] {
              // Permission bits do not stop root: the child gives up its rights.
              if (geteuid() == 0) {
-                 ASSERT_TRUE(setgid(65534) == 0 && setuid(65534) == 0);
+                 ASSERT_TRUE(setgid(testsupport::kPlayer) == 0 && setuid(testsupport::kPlayer) == 0);
              }
          },
          true},
@@ -296,7 +280,7 @@ TEST_F(ClientFile, AWriteThatFailsIsAnsweredAsAFailureAndLogged) {
         errors();
         if (c.spoil) c.spoil(file);
         const std::string before = bytes(file);
-        in_child([&] {
+        testsupport::in_child(false, [&] {
             c.in_child();
             gs.open(file);
             EXPECT_THAT(errors(), testing::IsEmpty()) << "the file is the client's own";
