@@ -7,6 +7,7 @@
 #include <map>
 #include <thread>
 
+#include "backends/headless/pausecontrol.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/ui.h"
@@ -75,7 +76,7 @@ std::int64_t HeadlessRunner::run() {
         if (pilot_) pilot_(static_cast<double>(n) / options_.fps);
         bool running = world_.frame(step);
         // The player left the ride for the advert or the consent form, as a window's player does.
-        if (world_.newly_covered()) press_pause();
+        if (world_.newly_covered()) press_pause(world_);
         if (after_frame_) after_frame_();
         for (auto f : dump_frames)
             if (f == n) dump_after = true;
@@ -140,11 +141,6 @@ platform::Button* pressable(SceneObject* o) {
 }
 
 }  // namespace
-
-void HeadlessRunner::press_pause() {
-    for (auto* o : world_.objects())
-        if (auto* b = pressable(o); b && b->bound_to("clickonpause")) return b->click();
-}
 
 bool HeadlessRunner::click(const Command& c) {
     // A tap lands on what stands in front of the game, never on the game behind it.

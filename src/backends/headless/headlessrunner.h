@@ -61,7 +61,6 @@ public:
 
 private:
     bool click(const Command& c);
-    void press_pause();
     void narrate(double clock);
 
     engine::World& world_;

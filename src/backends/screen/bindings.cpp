@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "backends/headless/pausecontrol.h"
 #include "backends/screen/widgets.h"
 #include "engine/world.h"
 
@@ -84,7 +85,7 @@ void play(engine::World& world, const Binding& binding) {
             world.input_state().queue_swipe(binding.swipe);
             break;
         case Does::Pause:
-            press_pause(world);
+            headless::press_pause(world);
             break;
         case Does::FullScreen:
         case Does::Timings:

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "backends/headless/pausecontrol.h"
 #include "backends/screen/sdkoverlay.h"
 #include "backends/screen/widgets.h"
 #include "engine/world.h"
@@ -14,7 +15,7 @@ FrameToScreen::FrameToScreen(engine::World& world, Options options)
     : world_(world), options_(std::move(options)) {}
 
 void FrameToScreen::after_frame() {
-    if (world_.newly_covered()) press_pause(world_);
+    if (world_.newly_covered()) headless::press_pause(world_);
     if (options_.sound) options_.sound->update(world_);
     if (options_.forget_sounds) world_.audio_mixer().take_recent();
 }

@@ -54,16 +54,4 @@ std::uint32_t scroll_view_at(engine::World& world, const render::CanvasLayout& l
     return 0;
 }
 
-bool press_pause(engine::World& world) {
-    for (auto* o : world.objects()) {
-        if (!o->active_in_hierarchy()) continue;
-        auto* b = o->get<platform::Button>();
-        if (b && b->interactable && b->bound_to("clickonpause")) {
-            b->click();
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace screen

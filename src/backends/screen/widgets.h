@@ -24,7 +24,5 @@ const platform::SceneObject* topmost_at(engine::World& world, const render::Canv
 platform::Widget* widget_at(engine::World& world, const render::CanvasLayout& layout, float x, float y);
 // The scroll view a drag from that pixel moves, the same way (its object's id), or 0.
 std::uint32_t scroll_view_at(engine::World& world, const render::CanvasLayout& layout, float x, float y);
-// Presses the active, interactable pause control; false when there is none to press.
-bool press_pause(engine::World& world);
 
 }  // namespace screen

@@ -1,5 +1,6 @@
 #include "backends/web/webinput.h"
 
+#include "backends/headless/pausecontrol.h"
 #include "backends/screen/bindings.h"
 #include "backends/screen/widgets.h"
 #include "engine/world.h"
@@ -37,7 +38,7 @@ bool WebInput::key(const char* code, bool repeat) {
 }
 
 void WebInput::lost_player() {
-    screen::press_pause(world_);
+    headless::press_pause(world_);
     sdk::stand_ins(world_).ads.notify_app_state(platform::AppState::Background);
     pointers_.forget_mouse_button();
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "backends/headless/pausecontrol.h"
 #include "backends/screen/bindings.h"
 #include "backends/screen/widgets.h"
 #include "backends/window/surface.h"
@@ -118,7 +119,7 @@ void Controls::handle(const SDL_Event& e) {
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                 case SDL_WINDOWEVENT_MINIMIZED:
-                    screen::press_pause(world_);
+                    headless::press_pause(world_);
                     if (!away_) sdk::stand_ins(world_).ads.notify_app_state(platform::AppState::Background);
                     away_ = true;
                     break;
