@@ -449,9 +449,8 @@ TEST_F(SqlitePrefsStoreTest, ChangesHeldBackByAFullDiskGetALastTryAtExit) {
     });
 }
 
-// Sets come faster than the checkpointer copies them and the WAL (a page a set) fills a small
-// disk on which the database itself has room: once the WAL is all in the database it starts
-// over in the room it has, and nothing is lost.
+// The WAL (a page a set) fills a small disk on which the database itself has room: once the
+// WAL is all in the database it starts over in the room it has, and nothing is lost.
 TEST_F(SqlitePrefsStoreTest, AWalThatFillsTheDiskStartsOverAndLosesNothing) {
     in_child(false, [&] {
         FullDisk disk(dir / "disk", "512k");
@@ -463,8 +462,18 @@ TEST_F(SqlitePrefsStoreTest, AWalThatFillsTheDiskStartsOverAndLosesNothing) {
         int i = 0;
         {
             SqlitePrefsStore store(file, &log);
+            // A reader in the middle of a read (a backup tool, say) keeps the WAL from starting
+            // over, so the sets fill the disk however quick the checkpointer is (without one the
+            // test would race it); the reader lets go once the disk is full.
+            sqlite3* reader = nullptr;
+            ASSERT_EQ(sqlite3_open(file.c_str(), &reader), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM prefs;", nullptr, nullptr, nullptr),
+                      SQLITE_OK)
+                << sqlite3_errmsg(reader);
             for (; store.persistence().state == Persistence::saving && i < 10'000; ++i)
                 store.set_string(key(i), std::to_string(i) + padding);
+            sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(reader);
             ASSERT_EQ(store.persistence().state, Persistence::not_saving) << "the WAL never filled the disk";
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
             for (; store.persistence().state != Persistence::saving &&
