@@ -157,7 +157,7 @@ void SceneBuilder::build_component(const Block& b) {
 }
 
 void SceneBuilder::set_properties(platform::Component& c, const ComponentType& type,
-                                  const std::string& type_name, const Block& b) {
+                                  std::string_view type_name, const Block& b) {
     for (const Property& p : b.properties) {
         if (p.key.starts_with("on_")) {
             bind_listener(c, p);
@@ -168,9 +168,10 @@ void SceneBuilder::set_properties(platform::Component& c, const ComponentType& t
             continue;
         }
         const platform::Field* f = type.bindings->field(p.key);
-        if (!f) fail(p.line, "no field \"" + p.key + "\" in " + type_name);
+        if (!f) fail(p.line, "no field \"" + p.key + "\" in " + std::string(type_name));
         if (std::string e = f->set(c, setting_or(p.value, p.line), *this); !e.empty())
-            fail(p.line, type_name + "." + p.key + " (" + std::string(f->type) + ") should be " + e);
+            fail(p.line,
+                 std::string(type_name) + "." + p.key + " (" + std::string(f->type) + ") should be " + e);
     }
 }
 

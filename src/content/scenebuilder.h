@@ -47,7 +47,7 @@ private:
     void build_physics(const Block& b);
     void build_each(const Block& b);
     void build_rectangles(const Block& b);
-    void set_properties(platform::Component& c, const ComponentType& type, const std::string& type_name,
+    void set_properties(platform::Component& c, const ComponentType& type, std::string_view type_name,
                         const Block& b);
     void include(const Block& b);
     // "@PATH Type.operation [argument]": the script and the operation a listener calls.
