@@ -175,8 +175,8 @@ void SceneBuilder::set_properties(platform::Component& c, const ComponentType& t
     }
 }
 
-// [each type="TYPE" under="PATH"]: the block's lines set on every TYPE of the object at PATH and of
-// everything under it, depth first, objects a template cloned included ("every menu button clicks").
+// [each type="TYPE" under="PATH"]: the block's lines set on the first TYPE of the object at PATH
+// and of each object under it, depth first, as they stand now ("every menu button clicks").
 void SceneBuilder::build_each(const Block& b) {
     const std::string* type_name = b.attribute("type");
     const std::string* under = b.attribute("under");
