@@ -9,3 +9,6 @@ add_custom_command(OUTPUT ${CONTENT_TABLE}
   COMMENT "Embedding the content files")
 file(GLOB CONTENT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/content/*.cpp)
 list(APPEND CONTENT_SOURCES ${CONTENT_TABLE})
+# A scene file may be longer than the 65,536 characters the standard asks a compiler to take in one
+# literal (the Menu's is); g++, clang and the browser's compiler all take any length.
+set_source_files_properties(${CONTENT_TABLE} PROPERTIES COMPILE_OPTIONS -Wno-overlength-strings)

@@ -50,3 +50,14 @@ void AdmobNative::DisplayAd(platform::NativeAd* ad) {
     if (adAdvertiser)
         register_twice([&] { return ad->register_advertiser_text_object(adAdvertiser->object()); });
 }
+
+const platform::Bindings& AdmobNative::bindings() {
+    static const platform::Bindings b = platform::BindingsOf<AdmobNative>()
+                                            .field("adIcon", &AdmobNative::adIcon)
+                                            .field("BodyImage", &AdmobNative::BodyImage)
+                                            .field("adChoices", &AdmobNative::adChoices)
+                                            .field("adHeadline", &AdmobNative::adHeadline)
+                                            .field("adCallToAction", &AdmobNative::adCallToAction)
+                                            .field("adAdvertiser", &AdmobNative::adAdvertiser);
+    return b;
+}

@@ -4,11 +4,13 @@
 
 #include "platform/ads.h"
 #include "platform/behaviour.h"
+#include "platform/fields.h"
 #include "platform/ui.h"
 
 class AdmobNative : public platform::Behaviour {
 public:
     static inline AdmobNative* Instance = nullptr;
+    static const platform::Bindings& bindings();
 
     // Set with the scene.
     platform::Image* adIcon = nullptr;

@@ -428,3 +428,22 @@ void GoogleAdMobController::ShowNativeAdvance() {
 void GoogleAdMobController::HideNativeAdvance() {
     set_active(canvas_id_, false);
 }
+
+const platform::Bindings& GoogleAdMobController::bindings() {
+    static const platform::Bindings b =
+        platform::BindingsOf<GoogleAdMobController>()
+            .field("BannerID_Menu", &GoogleAdMobController::BannerID_Menu)
+            .field("BannerID_GamePlay", &GoogleAdMobController::BannerID_GamePlay)
+            .field("IntID", &GoogleAdMobController::IntID)
+            .field("RewardedID", &GoogleAdMobController::RewardedID)
+            .field("OpenAppID", &GoogleAdMobController::OpenAppID)
+            .field("NativeAdanceID", &GoogleAdMobController::NativeAdanceID)
+            .field("BannerPosition", &GoogleAdMobController::BannerPosition)
+            .field("_AppOpen_ScreenOrientation", &GoogleAdMobController::_AppOpen_ScreenOrientation)
+            .field("test", &GoogleAdMobController::test)
+            .field("TestDeviceID", &GoogleAdMobController::TestDeviceID)
+            .field("HouseAd", &GoogleAdMobController::HouseAd)
+            .field("NativeAd", &GoogleAdMobController::NativeAd)
+            .field("NativeAdCanvas", &GoogleAdMobController::NativeAdCanvas);
+    return b;
+}

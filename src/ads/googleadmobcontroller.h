@@ -10,9 +10,11 @@
 
 #include "platform/ads.h"
 #include "platform/behaviour.h"
+#include "platform/fields.h"
 
 class GoogleAdMobController : public platform::Behaviour {
 public:
+    static const platform::Bindings& bindings();
     static inline GoogleAdMobController* Instance = nullptr;
 
     // Set with the scene. Test mode overwrites every unit id with the network's published test

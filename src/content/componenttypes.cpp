@@ -2,6 +2,10 @@
 
 #include <stdexcept>
 
+#include "ads/admobnative.h"
+#include "ads/firebasesetup.h"
+#include "ads/googleadmobcontroller.h"
+#include "ads/ump.h"
 #include "menu/archerselection.h"
 #include "menu/dailyreward.h"
 #include "menu/mainmenumanager.h"
@@ -20,6 +24,7 @@
 #include "run/horsecontroller2.h"
 #include "run/paddockmanager.h"
 #include "run/treadmill.h"
+#include "services/playgamesservices.h"
 
 namespace content {
 
@@ -161,6 +166,11 @@ ComponentTypes make_game_types() {
     t.add<DailyReward>("DailyReward", DailyReward::bindings());
     t.add<MusicManager>("MusicManager", MusicManager::bindings());
     t.add<MainMenuTween>("MainMenuTween", MainMenuTween::bindings());
+    t.add<PlayGamesServices>("PlayGamesServices", none);
+    t.add<GoogleAdMobController>("GoogleAdMobController", GoogleAdMobController::bindings());
+    t.add<AdmobNative>("AdmobNative", AdmobNative::bindings());
+    t.add<UMP>("UMP", none);
+    t.add<FireBaseSetup>("FireBaseSetup", none);
     return t;
 }
 

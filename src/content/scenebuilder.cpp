@@ -1,6 +1,7 @@
 #include "content/scenebuilder.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -18,8 +19,16 @@ namespace content {
 
 using platform::SceneObject;
 
-SceneBuilder::SceneBuilder(platform::Runtime& runtime, const ComponentTypes& types)
-    : runtime_(runtime), types_(types) {}
+SceneBuilder::SceneBuilder(platform::Runtime& runtime, const ComponentTypes& types,
+                           const RunSettings& settings)
+    : runtime_(runtime), types_(types), settings_(settings) {}
+
+std::string_view SceneBuilder::setting_or(std::string_view text, int line) const {
+    if (!text.starts_with('$')) return text;
+    const auto it = settings_.find(text.substr(1));
+    if (it == settings_.end()) fail(line, "no run setting \"" + std::string(text.substr(1)) + "\"");
+    return it->second;
+}
 
 void SceneBuilder::fail(int line, const std::string& what) const {
     throw ContentError(file_->path, line, what);
@@ -45,8 +54,13 @@ void SceneBuilder::build(const SceneFile& file) {
             continue;
         else if (b.kind == "include")
             include(b);
+        else if (b.kind == "each")
+            build_each(b);
+        else if (b.kind == "rectangles")
+            build_rectangles(b);
         else
-            fail(b.line, "no block kind \"" + b.kind + "\" (node, component, fields, physics, include)");
+            fail(b.line, "no block kind \"" + b.kind +
+                             "\" (node, component, fields, each, rectangles, physics, include)");
     }
     file_ = nullptr;
 }
@@ -72,7 +86,7 @@ const void* SceneBuilder::asset(std::string_view kind, std::string_view name) {
 void SceneBuilder::include(const Block& b) {
     const std::string* name = b.attribute("file");
     if (!name) fail(b.line, "an include needs a file=\"...\"");
-    build_scene_file(runtime_, *name);
+    build_scene_file(runtime_, *name, settings_);
 }
 
 void SceneBuilder::build_node(const Block& b) {
@@ -88,6 +102,7 @@ void SceneBuilder::build_node(const Block& b) {
     }
     SceneObject& o = runtime_.scene().create(*name, parent);
     by_path_[path].push_back(&o);
+    if (!parent) roots_.push_back(&o);
     last_ = &o;
     for (const Property& p : b.properties) {
         std::string e;
@@ -138,20 +153,78 @@ void SceneBuilder::build_component(const Block& b) {
             fail(b.line, e.what());
         }
     }
+    set_properties(*c, *type, *type_name, b);
+}
+
+void SceneBuilder::set_properties(platform::Component& c, const ComponentType& type,
+                                  std::string_view type_name, const Block& b) {
     for (const Property& p : b.properties) {
         if (p.key.starts_with("on_")) {
-            bind_listener(*c, p);
+            bind_listener(c, p);
             continue;
         }
         if (p.key == "saved_number") {
-            show_saved_number(*c, p);
+            show_saved_number(c, p);
             continue;
         }
-        const platform::Field* f = type->bindings->field(p.key);
-        if (!f) fail(p.line, "no field \"" + p.key + "\" in " + *type_name);
-        if (std::string e = f->set(*c, p.value, *this); !e.empty())
-            fail(p.line, *type_name + "." + p.key + " (" + std::string(f->type) + ") should be " + e);
+        const platform::Field* f = type.bindings->field(p.key);
+        if (!f) fail(p.line, "no field \"" + p.key + "\" in " + std::string(type_name));
+        if (std::string e = f->set(c, setting_or(p.value, p.line), *this); !e.empty())
+            fail(p.line,
+                 std::string(type_name) + "." + p.key + " (" + std::string(f->type) + ") should be " + e);
     }
+}
+
+// [each type="TYPE" under="PATH"]: the block's lines set on the first TYPE of the object at PATH
+// and of each object under it, depth first, as they stand now ("every menu button clicks").
+void SceneBuilder::build_each(const Block& b) {
+    const std::string* type_name = b.attribute("type");
+    const std::string* under = b.attribute("under");
+    if (!type_name || !under) fail(b.line, "each is written [each type=\"TYPE\" under=\"PATH\"]");
+    const ComponentType* type = types_.find(*type_name);
+    if (!type) fail(b.line, "no component type \"" + *type_name + "\"");
+    std::string why;
+    SceneObject* top = object(*under, why);
+    if (!top) fail(b.line, "under should be " + why);
+    std::function<void(SceneObject&)> visit = [&](SceneObject& o) {
+        if (platform::Component* c = type->find(o)) set_properties(*c, *type, *type_name, b);
+        for (SceneObject* child : o.children()) visit(*child);
+    };
+    visit(*top);
+}
+
+namespace {
+
+// A widget's rectangle where its rect already puts it, measured from its parent widget's corner; a
+// group's the whole of its parent's. An object laid out in rectangles already keeps its own, and
+// so does everything under it.
+void place_in_rectangles(SceneObject& o, platform::Vec2 parent_origin) {
+    if (o.get<platform::RectTransform>()) return;
+    platform::Vec2 origin = parent_origin;
+    auto& r = o.add<platform::RectTransform>();
+    if (const auto* w = o.get<platform::Widget>()) {
+        r.position = {w->rect.x - parent_origin.x, w->rect.y - parent_origin.y};
+        r.size = {w->rect.width, w->rect.height};
+        origin = {w->rect.x, w->rect.y};
+    } else {
+        r.size = {0, 0};
+        r.fill = {1, 1};
+    }
+    for (SceneObject* c : o.children()) place_in_rectangles(*c, origin);
+}
+
+}  // namespace
+
+// [rectangles under="PATH"]: everything under the object laid out in rectangles from the rects its
+// widgets were given, so sliding a panel's rectangle carries everything on it along.
+void SceneBuilder::build_rectangles(const Block& b) {
+    const std::string* under = b.attribute("under");
+    if (!under) fail(b.line, "rectangles is written [rectangles under=\"PATH\"]");
+    std::string why;
+    SceneObject* top = object(*under, why);
+    if (!top) fail(b.line, "under should be " + why);
+    if (!b.properties.empty()) fail(b.properties.front().line, "rectangles takes no lines");
+    for (SceneObject* c : top->children()) place_in_rectangles(*c, {0, 0});
 }
 
 SceneBuilder::Call SceneBuilder::call(const Property& p) {
@@ -173,7 +246,8 @@ SceneBuilder::Call SceneBuilder::call(const Property& p) {
         v.substr(dot + 1, arg == std::string_view::npos ? std::string_view::npos : arg - dot - 1));
     const platform::Operation* o = type->bindings->operation(op);
     if (!o) fail(p.line, "no operation \"" + op + "\" in " + type_name);
-    return {script, o, arg == std::string_view::npos ? std::string_view() : v.substr(arg + 1)};
+    return {script, o,
+            arg == std::string_view::npos ? std::string_view() : setting_or(v.substr(arg + 1), p.line)};
 }
 
 // A button's listeners, each line one, in order: on_click calls a script's operation;
@@ -267,10 +341,21 @@ const platform::Template* find_template(std::string_view name) {
     return templates.emplace(std::string(name), std::move(t)).first->second.get();
 }
 
-void build_scene_file(platform::Runtime& runtime, std::string_view name) {
+std::vector<SceneObject*> build_scene_file(platform::Runtime& runtime, std::string_view name,
+                                           const RunSettings& settings) {
     const std::string path = "content/" + std::string(name) + ".scene";
-    SceneBuilder builder(runtime, ComponentTypes::game());
+    SceneBuilder builder(runtime, ComponentTypes::game(), settings);
     builder.build(parse_scene_file(path, ContentFiles::instance().text(std::string(name) + ".scene")));
+    return builder.roots();
+}
+
+std::string quoted(std::string_view text) {
+    std::string q = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') q.push_back('\\');
+        q.push_back(c);
+    }
+    return q + "\"";
 }
 
 }  // namespace content

@@ -19,6 +19,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/ads.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/math.h"
@@ -67,6 +68,31 @@ template <>
 struct AssetKind<Material> {
     static constexpr std::string_view name = "material";
 };
+
+// An enumeration a file writes by the names of its values, given in the order they are declared.
+template <class T>
+struct EnumNames;
+template <>
+struct EnumNames<AdPosition> {
+    static constexpr std::array<std::string_view, 7> names{"Top",        "Bottom",      "TopLeft", "TopRight",
+                                                           "BottomLeft", "BottomRight", "Center"};
+};
+template <>
+struct EnumNames<ScreenOrientation> {
+    static constexpr std::array<std::string_view, 4> names{"Portrait", "PortraitUpsideDown", "LandscapeLeft",
+                                                           "LandscapeRight"};
+};
+
+template <class T>
+concept Named = requires {
+    EnumNames<T>::names;
+};
+
+// The name a file writes for the value.
+template <Named T>
+std::string_view name_of(T value) {
+    return EnumNames<T>::names.at(static_cast<std::size_t>(value));
+}
 
 namespace fields {
 
@@ -124,6 +150,18 @@ inline std::string read(std::string_view text, std::string& out) {
     }
     out = std::move(s);
     return {};
+}
+template <Named T>
+std::string read(std::string_view text, T& out) {
+    const auto& names = EnumNames<T>::names;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == text) {
+            out = static_cast<T>(i);
+            return {};
+        }
+    std::string e = "one of";
+    for (const auto n : names) e += " " + std::string(n);
+    return e;
 }
 // Numbers separated by single spaces, exactly `n` of them.
 inline std::string read_numbers(std::string_view text, float* out, std::size_t n, const char* what) {
@@ -189,6 +227,8 @@ constexpr std::string_view type_name() {
         return "object";
     else if constexpr (ListOf<T>::value)
         return "list";
+    else if constexpr (Named<T>)
+        return "name";
     else if constexpr (std::is_pointer_v<T> && Asset<std::remove_const_t<std::remove_pointer_t<T>>>)
         return AssetKind<std::remove_const_t<std::remove_pointer_t<T>>>::name;
     else

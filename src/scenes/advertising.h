@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "content/scenebuilder.h"
 #include "platform/ads.h"
 
 namespace platform {
@@ -28,7 +29,11 @@ struct AdSettings {
     std::string TestDeviceID = "6d1f3a8e-42c7-4b9e-a5d0-8f2e7c19b354";
 };
 
-// Builds the controller's object; a later copy destroys itself on creation.
+// What content/advertising.scene names but does not hold: the settings, as $BannerID_Menu and so on.
+content::RunSettings advertising_values(const AdSettings& settings);
+
+// Builds the controller's object (content/advertising.scene); a later copy destroys itself on
+// creation.
 void build_advertising(platform::Runtime& runtime, const AdSettings& settings);
 
 }  // namespace scenes

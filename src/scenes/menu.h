@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "content/scenebuilder.h"
 #include "scenes/advertising.h"
 
 namespace platform {
@@ -18,6 +19,10 @@ struct MenuSettings {
     std::string moreGamesUrl = "https://play.google.com/store/apps/developer?id=Hoofshot";
     AdSettings ads;
 };
+
+// What content/menu.scene names but does not hold: the launch's choices, and the shop's goods and
+// the coats as their catalogues have them ($horse0.name, $bow3.swatch, $coat12.swatch).
+content::RunSettings menu_values(const MenuSettings& settings);
 
 void build_menu(platform::Runtime& runtime, const MenuSettings& settings);
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "engine/memoryprefsstore.h"
 #include "engine/world.h"
 #include "menu/archerselection.h"
+#include "menu/dailyreward.h"
 #include "menu/mainmenumanager.h"
 #include "menu/menumanager.h"
 #include "menu/powerups.h"
@@ -25,6 +27,8 @@
 #include "render/atlas.h"
 #include "render/meshlibrary.h"
 #include "render/sprites.h"
+#include "scenes/advertising.h"
+#include "scenes/menu.h"
 #include "sound/clips.h"
 
 namespace {
@@ -35,8 +39,9 @@ protected:
     engine::LogSink log{nullptr};
     engine::World world{{}, prefs, log};
 
-    static void build(engine::World& w, const std::string& name, const std::string& text) {
-        content::SceneBuilder builder(w, content::ComponentTypes::game());
+    static void build(engine::World& w, const std::string& name, const std::string& text,
+                      const content::RunSettings& values = {}) {
+        content::SceneBuilder builder(w, content::ComponentTypes::game(), values);
         builder.build(content::parse_scene_file(name, text));
     }
     void build(const std::string& name, const std::string& text) { build(world, name, text); }
@@ -52,6 +57,9 @@ protected:
     }
 };
 
+// Pictures the UI batch draws as shapes of its own rather than from the atlas.
+const std::set<std::string> kDrawnShapes{"coinbar", "deathpanel", "panel", "square", "loading"};
+
 TEST_F(ContentFilesTest, EveryFileBuildsAndNamesOnlyWhatExists) {
     std::set<std::string> meshes, clips;
     const render::MeshLibrary library;
@@ -65,6 +73,9 @@ TEST_F(ContentFilesTest, EveryFileBuildsAndNamesOnlyWhatExists) {
     // output makes every clip of the list.
     for (const std::string& clip : content::ContentFiles::instance().lines("clips.list"))
         EXPECT_TRUE(clips.count(clip)) << clip;
+    // The files that name run settings, built with a fresh launch's.
+    const std::map<std::string, content::RunSettings> values{
+        {"menu.scene", scenes::menu_values({})}, {"advertising.scene", scenes::advertising_values({})}};
     const auto names = content::ContentFiles::instance().names();
     ASSERT_FALSE(names.empty());
     for (const std::string& name : names) {
@@ -72,12 +83,15 @@ TEST_F(ContentFilesTest, EveryFileBuildsAndNamesOnlyWhatExists) {
         SCOPED_TRACE(name);
         const std::string text = content::ContentFiles::instance().text(name);
         engine::World w{{}, prefs, log};
-        EXPECT_NO_THROW(build(w, "content/" + name, text));
+        const auto v = values.find(name);
+        EXPECT_NO_THROW(
+            build(w, "content/" + name, text, v == values.end() ? content::RunSettings{} : v->second));
         for (const auto* o : w.objects()) {
             if (auto* m = o->get<platform::MeshRenderer>()) {
                 EXPECT_TRUE(meshes.count(m->mesh)) << o->name();
             }
-            if (auto* i = o->get<platform::Image>(); i && !i->sprite.empty()) {
+            if (auto* i = o->get<platform::Image>();
+                i && !i->sprite.empty() && !kDrawnShapes.count(i->sprite)) {
                 EXPECT_NE(sprites.find(i->sprite), nullptr) << o->name();
             }
         }
@@ -144,6 +158,10 @@ TEST_F(ContentFilesTest, AFaultIsNamedWithItsFileAndLine) {
         {"[node name=\"a\"]\nposition 1 2 3\n", "content/fault.scene:2: a property is written key = value"},
         {"position = 1 2 3\n", "content/fault.scene:1: a property before any block"},
         {"[node name=\"a\"]\nposition = 1 2\n", "content/fault.scene:2: position should be three numbers"},
+        {"[node name=\"a\"]\n[component type=\"GoogleAdMobController\"]\nBannerPosition = Left\n",
+         "content/fault.scene:3: GoogleAdMobController.BannerPosition (name) should be one of Top Bottom "
+         "TopLeft "
+         "TopRight BottomLeft BottomRight Center"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(error_of(c.text), c.error) << c.text;
@@ -222,6 +240,60 @@ TEST_F(ContentFilesTest, ButtonsCallTheScriptsOperationsTheFileNames) {
     const auto* c = world.find("c")->get<platform::Button>();
     EXPECT_TRUE(c->bound_to("Open_PopUpPanel"));
     EXPECT_TRUE(c->bound_to("LoadScene"));
+}
+
+// A `$NAME` value is the run's: a field's or an operation's argument, read as if the file held it.
+TEST_F(ContentFilesTest, RunSettingsStandInForTheValuesTheFileNames) {
+    const content::RunSettings values{{"wait", "90"}, {"url", content::quoted("https://x/?a=\"b\\c\"")}};
+    build(world, "content/t.scene",
+          "[node name=\"mm\"]\n[component type=\"MenuManager\"]\n[component type=\"DailyReward\"]\n"
+          "secondsToWait = $wait\n[node name=\"more\"]\n[component type=\"Button\"]\n"
+          "on_click = @mm MenuManager.MoreLink $url\n[component type=\"Text\" node=\"mm\"]\ntext = $url\n",
+          values);
+    const auto* mm = world.find("mm");
+    EXPECT_EQ(mm->get<DailyReward>()->secondsToWait, 90);
+    EXPECT_TRUE(world.find("more")->get<platform::Button>()->bound_to("MoreLink"));
+    EXPECT_EQ(mm->get<platform::Text>()->text, "https://x/?a=\"b\\c\"");  // quoted() reads back as it was
+    EXPECT_EQ(error_of("[node name=\"a\"]\n[component type=\"DailyReward\"]\nsecondsToWait = $wait\n"),
+              "content/fault.scene:3: no run setting \"wait\"");
+}
+
+// [each] reaches every button under the node, however deep; [rectangles] lays out everything
+// under it from the widgets' rects, leaving alone what has rectangles of its own.
+TEST_F(ContentFilesTest, EachAndRectanglesReachEverythingUnderANode) {
+    build("content/t.scene",
+          "[node name=\"pm\"]\n[component type=\"paddockmanager\"]\n"
+          "[node name=\"Canvas\"]\n[node name=\"panel\" parent=\"Canvas\"]\n"
+          "[node name=\"b\" parent=\"Canvas/panel\"]\n[component type=\"Button\"]\nrect = 100 50 20 10\n"
+          "[node name=\"blabel\" parent=\"Canvas/panel/b\"]\n[component type=\"Text\"]\nrect = 104 52 12 6\n"
+          "[node name=\"own\" parent=\"Canvas\"]\n[component type=\"RectTransform\"]\nposition = 7 8\n"
+          "[node name=\"inside\" parent=\"Canvas/own\"]\n[component type=\"Button\"]\nrect = 1 1 1 1\n"
+          "[node name=\"outside\"]\n[component type=\"Button\"]\n"
+          "[each type=\"Button\" under=\"Canvas\"]\non_click = @pm paddockmanager.clickonpause\n"
+          "[rectangles under=\"Canvas\"]\n");
+    for (const char* name : {"b", "inside"})
+        EXPECT_TRUE(world.find(name)->get<platform::Button>()->bound_to("clickonpause")) << name;
+    EXPECT_FALSE(world.find("outside")->get<platform::Button>()->bound_to("clickonpause"));
+
+    EXPECT_EQ(world.find("Canvas")->get<platform::RectTransform>(), nullptr);
+    const auto* panel = world.find("panel")->get<platform::RectTransform>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->fill.x, 1);
+    EXPECT_EQ(panel->size.x, 0);
+    const auto* b = world.find("b")->get<platform::RectTransform>();
+    EXPECT_EQ(b->position.x, 100);
+    EXPECT_EQ(b->size.y, 10);
+    const auto* label = world.find("blabel")->get<platform::RectTransform>();
+    EXPECT_EQ(label->position.x, 4);  // from its parent widget's corner
+    EXPECT_EQ(label->position.y, 2);
+    EXPECT_EQ(world.find("own")->get<platform::RectTransform>()->position.x, 7);
+    EXPECT_EQ(world.find("inside")->get<platform::RectTransform>(), nullptr);
+
+    EXPECT_EQ(error_of("[node name=\"a\"]\n[each type=\"Button\"]\n"),
+              "content/fault.scene:2: each is written [each type=\"TYPE\" under=\"PATH\"]");
+    EXPECT_EQ(error_of("[rectangles under=\"Canvas\"]\n"),
+              "content/fault.scene:1: under should be an object the file has made before this line (no "
+              "\"Canvas\")");
 }
 
 }  // namespace
