@@ -104,10 +104,10 @@ std::array<glm::vec4, 6> frustum_planes(const glm::mat4& m) {
 
 }  // namespace
 
-Renderer::Renderer() = default;
+Renderer::Renderer(const platform::Shapes& shapes) : meshes_(shapes.meshes) {}
 
-std::unique_ptr<Renderer> Renderer::create(std::string& why) {
-    std::unique_ptr<Renderer> r(new Renderer());
+std::unique_ptr<Renderer> Renderer::create(const platform::Shapes& shapes, std::string& why) {
+    std::unique_ptr<Renderer> r(new Renderer(shapes));
     if (!r->init(why)) return nullptr;
     return r;
 }

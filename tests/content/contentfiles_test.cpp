@@ -13,6 +13,7 @@
 #include "content/contenterror.h"
 #include "content/scenebuilder.h"
 #include "content/scenefile.h"
+#include "content/shapes.h"
 #include "engine/facilities.h"
 #include "engine/memoryprefsstore.h"
 #include "engine/world.h"
@@ -54,7 +55,7 @@ protected:
 
 TEST_F(ContentFilesTest, EveryFileBuildsAndNamesOnlyWhatExists) {
     std::set<std::string> meshes, clips;
-    const render::MeshLibrary library;
+    const render::MeshLibrary library(content::shapes().meshes);
     for (const auto& m : library.meshes()) meshes.insert(m.name);
     for (const auto& c : sound::make_clips()) clips.insert(c.name);
     render::Atlas atlas(2048, 2048);

@@ -1,0 +1,15 @@
+#include "content/shapes.h"
+
+#include "content/contentfiles.h"
+#include "content/meshcatalogue.h"
+
+namespace content {
+
+const platform::Shapes& shapes() {
+    static const platform::Shapes s{
+        read_mesh_catalogue("content/meshes.catalogue", ContentFiles::instance().text("meshes.catalogue")),
+    };
+    return s;
+}
+
+}  // namespace content
