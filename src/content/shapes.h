@@ -1,5 +1,6 @@
 #pragma once
-// The shapes the game is drawn in, from the content's catalogues (content/meshes.catalogue).
+// The shapes the game is drawn in, from the content's catalogues (content/meshes.catalogue,
+// content/sprites.catalogue).
 
 #include "platform/shapes.h"
 

@@ -108,13 +108,13 @@ Renderer::Renderer(const platform::Shapes& shapes) : meshes_(shapes.meshes) {}
 
 std::unique_ptr<Renderer> Renderer::create(const platform::Shapes& shapes, std::string& why) {
     std::unique_ptr<Renderer> r(new Renderer(shapes));
-    if (!r->init(why)) return nullptr;
+    if (!r->init(shapes.sprites, why)) return nullptr;
     return r;
 }
 
-bool Renderer::init(std::string& why) {
+bool Renderer::init(const std::vector<platform::SpritePicture>& sprites, std::string& why) {
     if (!font_.load(HOOFSHOT_FONT, atlas_, why)) return false;
-    if (!sprites_.draw(atlas_)) {
+    if (!sprites_.draw(atlas_, sprites)) {
         why = "the sprite atlas is full";
         return false;
     }

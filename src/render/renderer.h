@@ -52,7 +52,7 @@ public:
 
 private:
     explicit Renderer(const platform::Shapes& shapes);
-    bool init(std::string& why);
+    bool init(const std::vector<platform::SpritePicture>& sprites, std::string& why);
     void draw_world(const DrawList& list, int width, int height, FrameStats& stats);
     void draw_ui(const DrawList& list, int width, int height, FrameStats& stats);
 

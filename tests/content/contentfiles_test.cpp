@@ -60,7 +60,7 @@ TEST_F(ContentFilesTest, EveryFileBuildsAndNamesOnlyWhatExists) {
     for (const auto& c : sound::make_clips()) clips.insert(c.name);
     render::Atlas atlas(2048, 2048);
     render::Sprites sprites;
-    ASSERT_TRUE(sprites.draw(atlas));
+    ASSERT_TRUE(sprites.draw(atlas, content::shapes().sprites));
 
     // A clip a file names is one of the list (the build stops on any other), and the sound
     // output makes every clip of the list.
