@@ -109,7 +109,7 @@ private:
                 s.name = a.value;
             } else if (a.key == "along") {
                 if (a.value != "y" && a.value != "z") e = "y or z";
-                s.along = a.value.empty() ? 0 : a.value[0];
+                s.along = a.value.empty() ? '\0' : a.value[0];
             } else if (a.key == "turn") {
                 e = platform::fields::read(a.value, s.turn);
             } else if (a.key == "glow") {

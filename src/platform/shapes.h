@@ -54,8 +54,8 @@ struct MeshPart {
 struct MeshShape {
     std::string name;
     // Several shapes may share a name, each `along` an axis ('y' or 'z'): a renderer shows the
-    // one along its longest side, the first listed on a tie. 0: the only one of its name.
-    char along = 0;
+    // one along its longest side, the first listed on a tie. '\0': the only one of its name.
+    char along = '\0';
     Vec3 turn;  // every part turned so, about the shape's origin
     bool glow = false;
     bool translucent = false;
