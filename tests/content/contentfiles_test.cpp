@@ -1,6 +1,7 @@
 // Every content file builds, and everything it names exists: each binding resolves (the build
-// stops on one that does not), each mesh a renderer shows is a shape of the library, each sprite
-// a picture, each clip a sound. The builder's errors name the file and line of the fault.
+// stops on one that does not), each mesh a renderer shows is a shape of the mesh catalogue, each
+// sprite a picture of the sprite catalogue, each clip a sound. The builder's errors name the file
+// and line of the fault.
 
 #include "content/contentfiles.h"
 
@@ -8,6 +9,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "content/componenttypes.h"
 #include "content/contenterror.h"
@@ -23,6 +25,7 @@
 #include "menu/powerups.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "promo/crosspromotiondatabase.h"
 #include "render/atlas.h"
 #include "render/meshlibrary.h"
 #include "render/sprites.h"
@@ -83,6 +86,11 @@ TEST_F(ContentFilesTest, EveryFileBuildsAndNamesOnlyWhatExists) {
             }
         }
     }
+    // And the pictures a script shows later: the promotion cards' and their dots.
+    const auto& promotion = shipped_cross_promotion();
+    std::vector<const platform::Sprite*> shown{promotion.Selected, promotion.Unselected};
+    for (const auto& app : promotion.AppList) shown.push_back(app.AdImag);
+    for (const auto* s : shown) EXPECT_NE(sprites.find(s->name), nullptr) << s->name;
 }
 
 TEST_F(ContentFilesTest, NumbersReadBackExactlyAndUnsetFieldsKeepTheirDefaults) {
