@@ -28,7 +28,8 @@ struct FrameStats {
 class Renderer {
 public:
     // Compiles the shaders and uploads the meshes made from `shapes` and the atlas; nullptr with
-    // the reason when something is missing (the font file, a shader the driver refuses).
+    // the reason when something is missing (no mesh shapes, the font file, a shader the driver
+    // refuses).
     static std::unique_ptr<Renderer> create(const platform::Shapes& shapes, std::string& why);
     ~Renderer();
     Renderer(const Renderer&) = delete;
