@@ -19,6 +19,7 @@
 #include "backends/window/windowrunner.h"
 #include "content/contentfiles.h"
 #include "content/contentwatcher.h"
+#include "content/shapes.h"
 #include "core/runwidevalues.h"
 #include "engine/facilities.h"
 #include "engine/memoryprefsstore.h"
@@ -152,6 +153,9 @@ std::optional<int> open_screen(Options& o, Launch& launch, std::ostream& err) {
     window::SurfaceOptions so;
     if (o.size) std::tie(so.width, so.height) = *o.size;
     so.hidden = launch.shooting;
+    // The renderer is made once, so the shapes are read once: from the folder being edited, if any.
+    if (!o.content.empty()) content::ContentFiles::instance().read_from(o.content);
+    so.shapes = content::shapes();
     window::OpenFailure failure;
     std::string why;
     launch.surface = window::Surface::open(so, failure, why);

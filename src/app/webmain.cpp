@@ -24,6 +24,7 @@
 #include "backends/headless/headlessrunner.h"
 #include "backends/web/localstorageprefsstore.h"
 #include "backends/web/webrunner.h"
+#include "content/shapes.h"
 #include "core/runwidevalues.h"
 #include "engine/facilities.h"
 #include "engine/world.h"
@@ -176,6 +177,7 @@ int main(int argc, char** argv) {
     if (s->o.seconds) play.seconds = *s->o.seconds;
     play.pilot = pilot;
     play.sound = &s->sound.emplace(s->log);
+    play.shapes = content::shapes();
     s->runner = web::WebRunner::open(world, std::move(play), why);
     if (!s->runner) {
         std::cerr << "hoofshot: " << why << "\n";

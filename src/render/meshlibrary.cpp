@@ -185,6 +185,15 @@ MeshBuilder& MeshBuilder::wedge(glm::vec3 center, glm::vec3 size, glm::vec3 eule
     return *this;
 }
 
+MeshBuilder& MeshBuilder::stripes(glm::vec3 center, glm::vec3 size, int bands, glm::vec4 paint) {
+    const float w = size.x / static_cast<float>(bands);
+    for (int i = 0; i < bands; ++i) {
+        const float x = center.x - size.x / 2 + w * (static_cast<float>(i) + 0.5f);
+        box({x, center.y, center.z}, {w, size.y, size.z}, {}, i % 2 == 0 ? glm::vec4{} : paint);
+    }
+    return *this;
+}
+
 MeshBuilder& MeshBuilder::extrude(const std::vector<glm::vec2>& outline, float depth, glm::vec3 center,
                                   glm::vec3 euler, glm::vec4 paint) {
     // The outline must be convex; the prism helper runs along y, so turn it to run along z.
@@ -217,19 +226,6 @@ Mesh MeshBuilder::build() {
 
 namespace {
 
-constexpr glm::vec4 kSteel{0.78f, 0.8f, 0.86f, 1};
-constexpr glm::vec4 kDarkSteel{0.35f, 0.37f, 0.42f, 1};
-constexpr glm::vec4 kWood{0.45f, 0.28f, 0.14f, 1};
-constexpr glm::vec4 kDarkWood{0.28f, 0.17f, 0.09f, 1};
-constexpr glm::vec4 kSkin{0.93f, 0.76f, 0.6f, 1};
-constexpr glm::vec4 kWhite{0.96f, 0.96f, 0.94f, 1};
-constexpr glm::vec4 kBlack{0.08f, 0.07f, 0.07f, 1};
-constexpr glm::vec4 kAsphalt{0.2f, 0.2f, 0.22f, 1};
-constexpr glm::vec4 kLine{0.92f, 0.9f, 0.78f, 1};
-constexpr glm::vec4 kLightGold{1, 0.96f, 0.6f, 1};
-constexpr glm::vec4 kRed{0.85f, 0.12f, 0.1f, 1};
-constexpr glm::vec4 kKeep{0, 0, 0, 0};
-
 std::vector<glm::vec2> star_outline(int points, float outer, float inner) {
     std::vector<glm::vec2> pts;
     for (int i = 0; i < points * 2; ++i) {
@@ -240,282 +236,134 @@ std::vector<glm::vec2> star_outline(int points, float outer, float inner) {
     return pts;
 }
 
-Mesh arrow(bool along_z) {
-    // Built along y with the tip down, as a flying arrow is stored; the bow's dummy points ahead.
-    const glm::vec3 turn = along_z ? glm::vec3{-90, 0, 0} : glm::vec3{};
-    MeshBuilder b("arrow");
-    b.cylinder({0, 0, 0}, {0.1f, 1.6f, 0.1f}, 6, 1, turn, kKeep);
-    const glm::quat r = euler_rotation(turn);
-    b.cylinder(r * glm::vec3{0, -0.9f, 0}, {0.22f, 0.25f, 0.22f}, 6, 0, turn + glm::vec3{180, 0, 0}, kSteel);
-    for (int i = 0; i < 3; ++i)
-        b.box(r * glm::vec3{0, 0.65f, 0}, {0.3f, 0.3f, 0.02f},
-              turn + glm::vec3{0, 60.0f * static_cast<float>(i), 0}, i == 0 ? kRed : kWhite);
+glm::vec3 vec(platform::Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+
+glm::vec4 paint_of(const platform::Paint& p) {
+    return {p.r, p.g, p.b, p.a};
+}
+
+// Where a slice puts a corner along z.
+struct Slice {
+    float start = 0, end = 0, mark_start = 0, mark_end = 0;
+    float z(platform::SliceZ at, float number) const {
+        switch (at) {
+            case platform::SliceZ::Start:
+                return start;
+            case platform::SliceZ::End:
+                return end;
+            case platform::SliceZ::MarkStart:
+                return mark_start;
+            case platform::SliceZ::MarkEnd:
+                return mark_end;
+            case platform::SliceZ::Number:
+                break;
+        }
+        return number;
+    }
+};
+
+void add_part(MeshBuilder& b, const platform::MeshPart& p, const Slice& slice) {
+    using Kind = platform::MeshPart::Kind;
+    const glm::vec3 at = vec(p.at), size = vec(p.size), turn = vec(p.turn);
+    const glm::vec4 paint = paint_of(p.paint);
+    auto corner = [&](std::size_t i) {
+        return glm::vec3{p.corners[i].x, p.corners[i].y, slice.z(p.corner_z[i], p.corners[i].z)};
+    };
+    switch (p.kind) {
+        case Kind::Box:
+            b.box(at, size, turn, paint);
+            break;
+        case Kind::Cylinder:
+            b.cylinder(at, size, p.sides, p.top, turn, paint);
+            break;
+        case Kind::Sphere:
+            b.sphere(at, size, p.rings, p.sides, paint);
+            break;
+        case Kind::Dome:
+            b.dome(at, size, p.rings, p.sides, p.upper);
+            break;
+        case Kind::Octahedron:
+            b.octahedron(at, size, turn, paint);
+            break;
+        case Kind::Wedge:
+            b.wedge(at, size, turn, paint);
+            break;
+        case Kind::Extrude: {
+            std::vector<glm::vec2> outline;
+            for (const auto& v : p.outline) outline.push_back({v.x, v.y});
+            b.extrude(outline, p.depth, at, turn, paint);
+            break;
+        }
+        case Kind::Star:
+            b.extrude(star_outline(p.points, p.outer, p.inner), p.depth, at, turn, paint);
+            break;
+        case Kind::Stripes:
+            b.stripes(at, size, p.bands, paint);
+            break;
+        case Kind::Triangle:
+            b.triangle(corner(0), corner(1), corner(2), paint);
+            break;
+        case Kind::Quad:
+            b.quad(corner(0), corner(1), corner(2), corner(3), paint);
+            break;
+    }
+}
+
+Mesh make_mesh(const platform::MeshShape& shape) {
+    MeshBuilder b(shape.name);
+    if (shape.keep_place) b.keep_place();
+    if (shape.glow) b.glow();
+    if (shape.translucent) b.translucent(shape.alpha);
+    // A turned shape turns each part about the shape's origin, on top of the part's own turn.
+    const bool turned = shape.turn != platform::Vec3{};
+    const glm::quat r = euler_rotation(vec(shape.turn));
+    auto placed = [&](platform::MeshPart p) {
+        if (!turned) return p;
+        const glm::vec3 at = r * vec(p.at), turn = vec(shape.turn) + vec(p.turn);
+        p.at = {at.x, at.y, at.z};
+        p.turn = {turn.x, turn.y, turn.z};
+        return p;
+    };
+    if (shape.slices == 0) {
+        for (const auto& part : shape.parts) add_part(b, placed(part), {});
+        return b.build();
+    }
+    // Slices across the unit box, each with its parts: the world's bend moves vertices, so a long
+    // face needs many of them to bend with the rest.
+    const int n = shape.slices;
+    for (int i = 0; i < n; ++i) {
+        Slice s;
+        s.start = -0.5f + static_cast<float>(i) / static_cast<float>(n);
+        s.end = s.start + 1.0f / static_cast<float>(n);
+        const float mid = (s.start + s.end) / 2, mark = shape.mark / static_cast<float>(n);
+        s.mark_start = mid - mark;
+        s.mark_end = mid + mark;
+        for (const auto& part : shape.parts) add_part(b, placed(part), s);
+    }
     return b.build();
-}
-
-// A striped board: bands alternate the renderer's colour and white, so a hazard reads by its
-// pattern as well as its colour.
-void striped_board(MeshBuilder& b, glm::vec3 center, glm::vec3 size, int bands) {
-    const float w = size.x / static_cast<float>(bands);
-    for (int i = 0; i < bands; ++i) {
-        const float x = center.x - size.x / 2 + w * (static_cast<float>(i) + 0.5f);
-        b.box({x, center.y, center.z}, {w, size.y, size.z}, {}, i % 2 == 0 ? kKeep : kWhite);
-    }
-}
-
-std::vector<Mesh> make_meshes() {
-    std::vector<Mesh> m;
-    auto add = [&](MeshBuilder& b) { m.push_back(b.build()); };
-    {
-        MeshBuilder b("box");
-        add(b.box({}, {1, 1, 1}));
-    }
-    {
-        MeshBuilder b("sphere");
-        add(b.sphere({}, {1, 1, 1}, 6, 10));
-    }
-    {
-        MeshBuilder b("cylinder");
-        add(b.cylinder({}, {1, 1, 1}, 12));
-    }
-    {
-        MeshBuilder b("cone");
-        add(b.cylinder({}, {1, 1, 1}, 12, 0));
-    }
-    {
-        MeshBuilder b("wedge");
-        add(b.wedge({}, {1, 1, 1}));
-    }
-    {
-        MeshBuilder b("disc");
-        add(b.cylinder({}, {1, 0.1f, 1}, 24));
-    }
-    {
-        MeshBuilder b("octahedron");
-        add(b.octahedron({}, {1, 1, 1}));
-    }
-    {
-        MeshBuilder b("capsule");
-        b.cylinder({}, {1, 1, 1}, 10)
-            .dome({0, 0.5f, 0}, {1, 1, 1}, 6, 10, true)
-            .dome({0, -0.5f, 0}, {1, 1, 1}, 6, 10, false);
-        add(b);
-    }
-    {
-        MeshBuilder b("plane");
-        b.keep_place().triangle({-0.5f, 0, -0.5f}, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f});
-        b.triangle({-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f});
-        add(b);
-    }
-    {
-        // Round, gold and spinning: a coin faces the street with a star standing proud of it.
-        MeshBuilder b("coin");
-        b.glow().cylinder({}, {1, 0.2f, 1}, 16, 1, {90, 0, 0});
-        b.extrude(star_outline(5, 0.32f, 0.15f), 0.3f, {}, {}, kLightGold);
-        add(b);
-    }
-    {
-        MeshBuilder b("coins20");
-        b.glow().cylinder({}, {1, 0.2f, 1}, 20, 1, {90, 0, 0});
-        b.box({0, 0, 0}, {0.56f, 0.14f, 0.3f}, {}, kLightGold)
-            .box({0, 0, 0}, {0.14f, 0.56f, 0.3f}, {}, kLightGold);
-        add(b);
-    }
-    {
-        // A cut gem: a flat table, a short crown and a deep pointed pavilion.
-        MeshBuilder b("gem");
-        b.glow().cylinder({0, 0.25f, 0}, {1, 0.3f, 1}, 8, 0.6f);
-        b.cylinder({0, -0.3f, 0}, {1, 0.8f, 1}, 8, 0, {180, 0, 0}, {0.55f, 1, 1, 0.35f});
-        add(b);
-    }
-    {
-        // A horseshoe magnet, red with steel poles, open end down.
-        MeshBuilder b("magnet");
-        b.glow();
-        const int parts = 7;
-        for (int i = 0; i < parts; ++i) {
-            const float a = kPi * (static_cast<float>(i) + 0.5f) / parts;
-            b.box({std::cos(a) * 0.35f, 0.2f + std::sin(a) * 0.35f, 0}, {0.2f, 0.19f, 0.3f},
-                  {0, 0, glm::degrees(a) - 90});
-        }
-        b.box({-0.35f, -0.05f, 0}, {0.2f, 0.5f, 0.3f}).box({0.35f, -0.05f, 0}, {0.2f, 0.5f, 0.3f});
-        b.box({-0.35f, -0.4f, 0}, {0.2f, 0.2f, 0.3f}, {}, kSteel)
-            .box({0.35f, -0.4f, 0}, {0.2f, 0.2f, 0.3f}, {}, kSteel);
-        add(b);
-    }
-    {
-        // A lightning bolt: two slanted slabs and a point.
-        MeshBuilder b("bolt");
-        b.glow();
-        b.extrude({{-0.1f, 0.6f}, {0.35f, 0.6f}, {0.15f, 0.05f}, {-0.3f, 0.05f}}, 0.3f, {});
-        b.extrude({{-0.15f, 0.1f}, {0.3f, 0.1f}, {0.1f, -0.6f}}, 0.3f, {});
-        add(b);
-    }
-    {
-        // A flat plate with arrows painted along the street.
-        MeshBuilder b("quad");
-        b.box({0, 0, 0}, {1, 0.6f, 1});
-        for (int i = 0; i < 3; ++i) {
-            const float z = -0.3f + 0.3f * static_cast<float>(i);
-            b.box({-0.12f, 0.35f, z}, {0.36f, 0.1f, 0.08f}, {0, 40, 0}, kBlack);
-            b.box({0.12f, 0.35f, z}, {0.36f, 0.1f, 0.08f}, {0, -40, 0}, kBlack);
-        }
-        add(b);
-    }
-    {
-        // A foot soldier: legs, tunic in the renderer's colour, skin, a steel helmet, arms.
-        MeshBuilder b("enemy");
-        b.box({-0.2f, 0.45f, 0}, {0.28f, 0.9f, 0.3f}, {}, kDarkWood)
-            .box({0.2f, 0.45f, 0}, {0.28f, 0.9f, 0.3f}, {}, kDarkWood);
-        b.box({0, 1.35f, 0}, {0.8f, 1.0f, 0.45f});
-        b.box({0, 1.0f, 0}, {0.84f, 0.12f, 0.5f}, {}, kBlack);
-        b.box({-0.52f, 1.35f, 0.1f}, {0.22f, 0.85f, 0.25f}, {-20, 0, 0});
-        b.box({0.52f, 1.35f, 0.1f}, {0.22f, 0.85f, 0.25f}, {-20, 0, 0});
-        b.sphere({0, 2.1f, 0}, {0.5f, 0.55f, 0.5f}, 6, 10, kSkin);
-        b.cylinder({0, 2.45f, 0}, {0.6f, 0.35f, 0.6f}, 10, 0.2f, {}, kDarkSteel);
-        b.box({0, 2.24f, 0.26f}, {0.08f, 0.3f, 0.06f}, {}, kDarkSteel);
-        add(b);
-    }
-    {
-        MeshBuilder b("sword");
-        b.box({0, 0.25f, 0}, {0.12f, 1.3f, 0.03f}).cylinder({0, 0.95f, 0}, {0.12f, 0.1f, 0.03f}, 4, 0);
-        b.box({0, -0.42f, 0}, {0.4f, 0.06f, 0.08f}, {}, kDarkSteel);
-        b.box({0, -0.58f, 0}, {0.07f, 0.26f, 0.07f}, {}, kWood)
-            .sphere({0, -0.74f, 0}, {0.1f, 0.1f, 0.1f}, 4, 6, kDarkSteel);
-        add(b);
-    }
-    m.push_back(arrow(false));
-    m.push_back(arrow(true));
-    {
-        // A burst: three crossed spikes.
-        MeshBuilder b("sparkle");
-        b.glow().translucent(0.85f);
-        b.octahedron({}, {1, 0.2f, 0.2f}).octahedron({}, {0.2f, 1, 0.2f}).octahedron({}, {0.2f, 0.2f, 1});
-        b.octahedron({}, {0.5f, 0.5f, 0.5f}, {45, 45, 0}, kWhite);
-        add(b);
-    }
-    {
-        MeshBuilder b("blood");
-        b.cylinder({0, 0, 0}, {1, 0.5f, 0.8f}, 9).cylinder({0.35f, 0, 0.3f}, {0.4f, 0.4f, 0.35f}, 7);
-        b.cylinder({-0.3f, 0, -0.35f}, {0.3f, 0.3f, 0.3f}, 7)
-            .cylinder({0.4f, 0, -0.3f}, {0.18f, 0.3f, 0.2f}, 6);
-        add(b);
-    }
-    {
-        // The boost's streak behind the rider: a cone opening toward the horse.
-        MeshBuilder b("trail");
-        b.glow().translucent(0.35f).cylinder({}, {1, 1, 1}, 12, 0, {-90, 0, 0});
-        add(b);
-    }
-    {
-        MeshBuilder b("shield");
-        b.glow().translucent(0.28f).sphere({}, {1, 1, 1}, 8, 16);
-        add(b);
-    }
-    {
-        // The street: asphalt between raised pavements (the renderer's colour), lane lines and
-        // dashes, in place so a long segment keeps its proportions across. The rider only ever
-        // sees it from above, between the kerbs: the tops and the kerbs' faces toward the road are
-        // all it draws, which keeps the street's many vertices few.
-        MeshBuilder b("ground");
-        b.keep_place();
-        const float road = 0.375f;  // 18 of 24 units across: three lanes of six
-        // From x0 to x1 across and z0 to z1 along, at height y, facing up.
-        auto top = [&b](float x0, float x1, float y, float z0, float z1, glm::vec4 paint) {
-            b.quad({x0, y, z0}, {x0, y, z1}, {x1, y, z1}, {x1, y, z0}, paint);
-        };
-        // In slices along the street: the world's bend moves vertices, so a long face needs many
-        // of them to bend with the rest.
-        constexpr int kSlices = 40;
-        constexpr float kLineWidth = 0.008f, kLineTop = 0.02f;
-        for (int i = 0; i < kSlices; ++i) {
-            const float z0 = -0.5f + static_cast<float>(i) / kSlices, z1 = z0 + 1.0f / kSlices;
-            top(-road, road, 0, z0, z1, kAsphalt);
-            top(-0.5f, -road, 0.5f, z0, z1, {});
-            top(road, 0.5f, 0.5f, z0, z1, {});
-            b.quad({-road, 0, z1}, {-road, 0, z0}, {-road, 0.5f, z0}, {-road, 0.5f, z1});
-            b.quad({road, 0, z0}, {road, 0, z1}, {road, 0.5f, z1}, {road, 0.5f, z0});
-            for (float x : {-road + 0.005f, road - 0.005f})
-                top(x - kLineWidth / 2, x + kLineWidth / 2, kLineTop, z0, z1, kLine);
-            // A dash on each lane line, half a slice long.
-            const float mid = (z0 + z1) / 2, dash = 0.25f / kSlices;
-            for (float x : {-0.125f, 0.125f})
-                top(x - kLineWidth / 2, x + kLineWidth / 2, kLineTop, mid - dash, mid + dash, kLine);
-        }
-        add(b);
-    }
-    {
-        // A pitched roof: sloped faces meeting at a ridge along z, and gable ends. It sits on a
-        // house, so it has no underside: from the street that would be a face as large as the
-        // slopes, drawn only to be hidden by the house's front.
-        MeshBuilder b("roof");
-        b.keep_place();
-        const glm::vec3 l0{-0.5f, -0.5f, -0.5f}, r0{0.5f, -0.5f, -0.5f}, t0{0, 0.5f, -0.5f};
-        const glm::vec3 l1{-0.5f, -0.5f, 0.5f}, r1{0.5f, -0.5f, 0.5f}, t1{0, 0.5f, 0.5f};
-        b.triangle(l0, t0, r0).triangle(l1, r1, t1).quad(l0, l1, t1, t0).quad(r0, t0, t1, r1);
-        add(b);
-    }
-    {
-        // A tall roadblock: striped planks between two posts, angular and banded where pickups
-        // are round and plain.
-        MeshBuilder b("barrier");
-        b.box({-0.46f, 0, 0}, {0.08f, 1, 0.6f}, {}, kDarkSteel)
-            .box({0.46f, 0, 0}, {0.08f, 1, 0.6f}, {}, kDarkSteel);
-        for (float y : {-0.28f, 0.05f, 0.36f}) striped_board(b, {0, y, 0}, {0.86f, 0.24f, 0.4f}, 7);
-        b.box({0, -0.48f, 0}, {1, 0.04f, 1}, {}, kDarkSteel);
-        add(b);
-    }
-    {
-        MeshBuilder b("hurdle");
-        b.box({-0.45f, 0, 0}, {0.06f, 1, 1}, {}, kDarkSteel)
-            .box({0.45f, 0, 0}, {0.06f, 1, 1}, {}, kDarkSteel);
-        striped_board(b, {0, 0.15f, 0}, {0.84f, 0.6f, 0.6f}, 9);
-        add(b);
-    }
-    {
-        // The horse, facing +z: body, neck and head, four legs, a dark mane and tail.
-        MeshBuilder b("horse");
-        b.box({0, 1.15f, 0}, {0.9f, 0.8f, 2.2f});
-        b.box({0, 1.75f, 1.15f}, {0.5f, 1.0f, 0.55f}, {-30, 0, 0});
-        b.box({0, 2.2f, 1.55f}, {0.42f, 0.42f, 0.8f}, {20, 0, 0});
-        b.box({0, 2.05f, 0.95f}, {0.12f, 0.7f, 0.3f}, {-30, 0, 0}, kBlack);
-        for (float x : {-0.3f, 0.3f})
-            for (float z : {-0.85f, 0.85f})
-                b.box({x, 0.4f, z}, {0.2f, 0.8f, 0.22f}).box({x, 0.05f, z}, {0.22f, 0.1f, 0.26f}, {}, kBlack);
-        b.box({0, 1.2f, -1.25f}, {0.16f, 0.8f, 0.2f}, {25, 0, 0}, kBlack);
-        b.box({0, 1.6f, 0.1f}, {0.95f, 0.12f, 0.7f}, {}, kWood);
-        add(b);
-    }
-    {
-        // The mounted archer from the saddle up: legs astride, a tunic, head and a pointed hood.
-        MeshBuilder b("archer");
-        b.box({-0.32f, 0.25f, 0.1f}, {0.18f, 0.5f, 0.5f}, {}, kDarkWood)
-            .box({0.32f, 0.25f, 0.1f}, {0.18f, 0.5f, 0.5f}, {}, kDarkWood);
-        b.box({0, 0.8f, 0}, {0.55f, 0.8f, 0.35f});
-        b.box({-0.36f, 0.9f, 0.2f}, {0.15f, 0.15f, 0.6f}).box({0.36f, 0.9f, 0.2f}, {0.15f, 0.15f, 0.6f});
-        b.sphere({0, 1.4f, 0}, {0.36f, 0.4f, 0.36f}, 6, 10, kSkin);
-        b.cylinder({0, 1.68f, -0.03f}, {0.42f, 0.35f, 0.42f}, 8, 0, {}, {0.18f, 0.4f, 0.16f, 1});
-        add(b);
-    }
-    return m;
 }
 
 }  // namespace
 
-MeshLibrary::MeshLibrary() : meshes_(make_meshes()) {
-    int arrows = 0;
-    for (int i = 0; i < static_cast<int>(meshes_.size()); ++i) {
-        const auto& name = meshes_[static_cast<std::size_t>(i)].name;
-        if (name == "arrow") (arrows++ == 0 ? arrow_along_y_ : arrow_along_z_) = i;
-        by_name_.emplace(name, i);
+MeshLibrary::MeshLibrary(const std::vector<platform::MeshShape>& shapes) {
+    for (const auto& shape : shapes) {
+        by_name_[shape.name].push_back({static_cast<int>(meshes_.size()), shape.along});
+        meshes_.push_back(make_mesh(shape));
     }
-    box_ = by_name_.at("box");
+    const auto box = by_name_.find("box");
+    box_ = box == by_name_.end() ? 0 : box->second.front().index;
 }
 
 int MeshLibrary::find(std::string_view name, glm::vec3 size) const {
-    if (name == "arrow") return size.z > size.y ? arrow_along_z_ : arrow_along_y_;
-    auto it = by_name_.find(name);
-    return it == by_name_.end() ? box_ : it->second;
+    const auto it = by_name_.find(name);
+    if (it == by_name_.end()) return box_;
+    const Variant* best = &it->second.front();
+    auto along = [&size](char axis) { return axis == 'z' ? size.z : axis == 'x' ? size.x : size.y; };
+    for (const auto& v : it->second)
+        if (along(v.along) > along(best->along)) best = &v;
+    return best->index;
 }
 
 }  // namespace render

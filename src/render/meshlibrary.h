@@ -1,13 +1,15 @@
 #pragma once
-// The world's shapes, made in code and looked up by a MeshRenderer's `mesh` name. Every mesh fills
-// the unit box [-0.5, 0.5] on each axis, so a renderer's `size` is the size it shows at. An
-// unknown name draws as a box.
+// The world's shapes, made from their descriptions (content/meshes.catalogue) and looked up by a
+// MeshRenderer's `mesh` name. Every mesh fills the unit box [-0.5, 0.5] on each axis, so a
+// renderer's `size` is the size it shows at. An unknown name draws as a box.
 
 #include <glm/glm.hpp>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/shapes.h"
 
 namespace render {
 
@@ -46,6 +48,8 @@ public:
     // A ramp rising along +z, full height at the far end.
     MeshBuilder& wedge(glm::vec3 center, glm::vec3 size, glm::vec3 euler = {}, glm::vec4 paint = {});
     // A flat outline extruded along z: points counter-clockwise in the xy plane.
+    // A box cut into `bands` bands across x, alternately the renderer's colour and `paint`.
+    MeshBuilder& stripes(glm::vec3 center, glm::vec3 size, int bands, glm::vec4 paint);
     MeshBuilder& extrude(const std::vector<glm::vec2>& outline, float depth, glm::vec3 center,
                          glm::vec3 euler = {}, glm::vec4 paint = {});
     MeshBuilder& triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec4 paint = {});
@@ -77,18 +81,21 @@ private:
 
 class MeshLibrary {
 public:
-    MeshLibrary();
+    explicit MeshLibrary(const std::vector<platform::MeshShape>& shapes);
     const std::vector<Mesh>& meshes() const { return meshes_; }
-    // Index of the mesh a renderer of that name and size shows; the box for unknown names. An
-    // "arrow" lies along its longest side, so the bow's dummy (long in z) and a flying arrow
-    // (long in y, tip down) share the name.
+    // Index of the mesh a renderer of that name and size shows; the "box" for unknown names. A
+    // name with shapes along several axes shows the one along the renderer's longest side, so the
+    // bow's dummy arrow (long in z) and a flying arrow (long in y, tip down) share the name.
     int find(std::string_view name, glm::vec3 size) const;
 
 private:
+    struct Variant {
+        int index;
+        char along;
+    };
     std::vector<Mesh> meshes_;
-    std::map<std::string, int, std::less<>> by_name_;
+    std::map<std::string, std::vector<Variant>, std::less<>> by_name_;
     int box_ = 0;
-    int arrow_along_y_ = 0, arrow_along_z_ = 0;
 };
 
 }  // namespace render

@@ -104,17 +104,22 @@ std::array<glm::vec4, 6> frustum_planes(const glm::mat4& m) {
 
 }  // namespace
 
-Renderer::Renderer() = default;
+Renderer::Renderer(const platform::Shapes& shapes) : meshes_(shapes.meshes) {}
 
-std::unique_ptr<Renderer> Renderer::create(std::string& why) {
-    std::unique_ptr<Renderer> r(new Renderer());
-    if (!r->init(why)) return nullptr;
+std::unique_ptr<Renderer> Renderer::create(const platform::Shapes& shapes, std::string& why) {
+    // Every unknown name draws as a mesh of the library: an empty one has nothing to fall back on.
+    if (shapes.meshes.empty()) {
+        why = "no mesh shapes to draw with: the content's catalogues were not given to the renderer";
+        return nullptr;
+    }
+    std::unique_ptr<Renderer> r(new Renderer(shapes));
+    if (!r->init(shapes.sprites, why)) return nullptr;
     return r;
 }
 
-bool Renderer::init(std::string& why) {
+bool Renderer::init(const std::vector<platform::SpritePicture>& sprites, std::string& why) {
     if (!font_.load(HOOFSHOT_FONT, atlas_, why)) return false;
-    if (!sprites_.draw(atlas_)) {
+    if (!sprites_.draw(atlas_, sprites)) {
         why = "the sprite atlas is full";
         return false;
     }

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/shapes.h"
 #include "render/atlas.h"
 #include "render/drawlist.h"
 #include "render/font.h"
@@ -26,9 +27,10 @@ struct FrameStats {
 
 class Renderer {
 public:
-    // Compiles the shaders and uploads the meshes and the atlas; nullptr with the reason when
-    // something is missing (the font file, a shader the driver refuses).
-    static std::unique_ptr<Renderer> create(std::string& why);
+    // Compiles the shaders and uploads the meshes made from `shapes` and the atlas; nullptr with
+    // the reason when something is missing (no mesh shapes, the font file, a shader the driver
+    // refuses).
+    static std::unique_ptr<Renderer> create(const platform::Shapes& shapes, std::string& why);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -50,8 +52,8 @@ public:
     void warm_up();
 
 private:
-    Renderer();
-    bool init(std::string& why);
+    explicit Renderer(const platform::Shapes& shapes);
+    bool init(const std::vector<platform::SpritePicture>& sprites, std::string& why);
     void draw_world(const DrawList& list, int width, int height, FrameStats& stats);
     void draw_ui(const DrawList& list, int width, int height, FrameStats& stats);
 

@@ -1,11 +1,13 @@
 #pragma once
-// The UI's pictures, drawn in code into the atlas at start-up: coin, gem, the power-up icons,
-// the pause and sound icons.
+// The UI's pictures, painted into the atlas at start-up from their descriptions
+// (content/sprites.catalogue): shapes as distance fields, layered with smooth edges.
 
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/shapes.h"
 #include "render/atlas.h"
 
 namespace render {
@@ -14,8 +16,8 @@ class Sprites {
 public:
     static constexpr int kSize = 96;
 
-    // Draws every sprite; false when the atlas has no room.
-    bool draw(Atlas& atlas);
+    // Paints every picture, in order; false when the atlas has no room.
+    bool draw(Atlas& atlas, const std::vector<platform::SpritePicture>& pictures);
     // The cell of a named sprite, or nullptr for a name that has no picture.
     const AtlasCell* find(std::string_view name) const;
 

@@ -1,6 +1,7 @@
 // Every content file builds, and everything it names exists: each binding resolves (the build
-// stops on one that does not), each mesh a renderer shows is a shape of the library, each sprite
-// a picture, each clip a sound. The builder's errors name the file and line of the fault.
+// stops on one that does not), each mesh a renderer shows is a shape of the mesh catalogue, each
+// sprite a picture of the sprite catalogue, each clip a sound. The builder's errors name the file
+// and line of the fault.
 
 #include "content/contentfiles.h"
 
@@ -9,11 +10,13 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "content/componenttypes.h"
 #include "content/contenterror.h"
 #include "content/scenebuilder.h"
 #include "content/scenefile.h"
+#include "content/shapes.h"
 #include "engine/facilities.h"
 #include "engine/memoryprefsstore.h"
 #include "engine/world.h"
@@ -24,6 +27,7 @@
 #include "menu/powerups.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "promo/crosspromotiondatabase.h"
 #include "render/atlas.h"
 #include "render/meshlibrary.h"
 #include "render/sprites.h"
@@ -62,12 +66,12 @@ const std::set<std::string> kDrawnShapes{"coinbar", "deathpanel", "panel", "squa
 
 TEST_F(ContentFilesTest, EveryFileBuildsAndNamesOnlyWhatExists) {
     std::set<std::string> meshes, clips;
-    const render::MeshLibrary library;
+    const render::MeshLibrary library(content::shapes().meshes);
     for (const auto& m : library.meshes()) meshes.insert(m.name);
     for (const auto& c : sound::make_clips()) clips.insert(c.name);
     render::Atlas atlas(2048, 2048);
     render::Sprites sprites;
-    ASSERT_TRUE(sprites.draw(atlas));
+    ASSERT_TRUE(sprites.draw(atlas, content::shapes().sprites));
 
     // A clip a file names is one of the list (the build stops on any other), and the sound
     // output makes every clip of the list.
@@ -96,6 +100,11 @@ TEST_F(ContentFilesTest, EveryFileBuildsAndNamesOnlyWhatExists) {
             }
         }
     }
+    // And the pictures a script shows later: the promotion cards' and their dots.
+    const auto& promotion = shipped_cross_promotion();
+    std::vector<const platform::Sprite*> shown{promotion.Selected, promotion.Unselected};
+    for (const auto& app : promotion.AppList) shown.push_back(app.AdImag);
+    for (const auto* s : shown) EXPECT_NE(sprites.find(s->name), nullptr) << s->name;
 }
 
 TEST_F(ContentFilesTest, NumbersReadBackExactlyAndUnsetFieldsKeepTheirDefaults) {

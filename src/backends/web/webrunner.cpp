@@ -197,7 +197,7 @@ std::unique_ptr<WebRunner> WebRunner::open(engine::World& world, PlayOptions opt
         return nullptr;
     }
     emscripten_webgl_make_context_current(impl->context);
-    impl->canvas.gl = render::Renderer::create(why);
+    impl->canvas.gl = render::Renderer::create(impl->options.shapes, why);
     if (!impl->canvas.gl) return nullptr;
     return std::unique_ptr<WebRunner>(new WebRunner(std::move(impl)));
 }

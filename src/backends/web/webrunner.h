@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/shapes.h"
+
 namespace engine {
 class World;
 }
@@ -27,6 +29,7 @@ struct PlayOptions {
     sound::SoundSystem* sound = nullptr;
     // A banner the player should see all the time.
     std::string warning;
+    platform::Shapes shapes;  // what the renderer draws the game in
 };
 
 class WebRunner {

@@ -80,7 +80,7 @@ std::unique_ptr<Surface> Surface::open(const SurfaceOptions& options, OpenFailur
     }
     // The game paces itself at its own frame rate, whatever the monitor's.
     SDL_GL_SetSwapInterval(0);
-    s->renderer_ = render::Renderer::create(why);
+    s->renderer_ = render::Renderer::create(options.shapes, why);
     if (!s->renderer_) {
         failure = OpenFailure::Renderer;
         return nullptr;

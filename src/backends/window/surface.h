@@ -20,6 +20,7 @@ enum class OpenFailure {
 struct SurfaceOptions {
     int width = 1280, height = 720;  // window size in screen points
     bool hidden = false;             // for screenshots: nothing shown, drawn offscreen
+    platform::Shapes shapes;         // what the renderer draws the game in
 };
 
 class Surface {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "backends/window/surface.h"
+#include "content/shapes.h"
 #include "render/canvas.h"
 #include "render/drawlist.h"
 #include "render/renderer.h"
@@ -39,11 +40,12 @@ TEST(SmallText, TheDotOfAnIStaysApartFromItsStemOnAPhoneScreen) {
     std::string why;
     window::SurfaceOptions options;
     options.hidden = true;
+    options.shapes = content::shapes();
     options.width = kWidth;
     options.height = kHeight;
     auto surface = window::Surface::open(options, failure, why);
     ASSERT_TRUE(surface) << why;
-    auto renderer = render::Renderer::create(why);
+    auto renderer = render::Renderer::create(content::shapes(), why);
     ASSERT_TRUE(renderer) << why;
     render::OffscreenTarget target(kWidth, kHeight);
     ASSERT_TRUE(target.complete());

@@ -24,6 +24,7 @@
 #include "app/launcher.h"
 #include "backends/window/surface.h"
 #include "backends/window/windowrunner.h"
+#include "content/shapes.h"
 #include "engine/facilities.h"
 #include "engine/memoryprefsstore.h"
 #include "engine/sqliteprefsstore.h"
@@ -287,6 +288,7 @@ protected:
         std::string why;
         window::SurfaceOptions options;
         options.hidden = true;
+        options.shapes = content::shapes();
         options.width = 640;
         options.height = 360;
         surface = window::Surface::open(options, failure, why);
@@ -711,6 +713,7 @@ protected:
         std::string why;
         window::SurfaceOptions options;
         options.hidden = true;
+        options.shapes = content::shapes();
         options.width = 1280;
         options.height = 720;
         surface = window::Surface::open(options, failure, why);
