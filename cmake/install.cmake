@@ -59,17 +59,17 @@ set(CPACK_PACKAGE_CONTACT "Hoofshot developers <maintainers@hoofshot.invalid>" C
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "a mounted archer rides an endless three-lane street")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL game)
+# The game's own package; the leaderboard server will add a component and a package of its own.
+list(APPEND CPACK_COMPONENTS_ALL game)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME hoofshot)
 set(CPACK_DEBIAN_GAME_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_GAME_DESCRIPTION "a mounted archer rides an endless three-lane street
- Change lane, jump and shoot: pick up coins, gems, magnets and boosts, shoot the
- enemies before their swords reach you, and revive with a gem when you crash. Coins
- buy horses, bows, arrows and upgrades in the menu's shops.")
+set(CPACK_DEBIAN_GAME_DESCRIPTION "Change lane, jump and shoot: pick up coins, gems, magnets and boosts, shoot the
+enemies before their swords reach you, and revive with a gem when you crash. Coins
+buy horses, bows, arrows and upgrades in the menu's shops.")
 set(CPACK_DEBIAN_GAME_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-dejavu-core, libgl1")
 set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS "libgl1-mesa-dri")
-set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/packages)
 include(CPack)
 cpack_add_component(game DISPLAY_NAME "Hoofshot" DESCRIPTION "the desktop game")
