@@ -73,3 +73,12 @@ set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-dejavu-core, libgl1")
 set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS "libgl1-mesa-dri")
 include(CPack)
 cpack_add_component(game DISPLAY_NAME "Hoofshot" DESCRIPTION "the desktop game")
+
+# The tests install the game and pack it, from this build, and check the emblem's drawing.
+if(TARGET hoofshot_tests)
+  target_sources(hoofshot_tests PRIVATE tools/emblem/emblem.cpp)
+  target_include_directories(hoofshot_tests PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(hoofshot_tests PRIVATE HOOFSHOT_BUILD_DIR="${CMAKE_BINARY_DIR}"
+    HOOFSHOT_CMAKE="${CMAKE_COMMAND}" HOOFSHOT_CPACK="${CMAKE_CPACK_COMMAND}")
+  add_dependencies(hoofshot_tests hoofshot_desktop_files)
+endif()
