@@ -43,18 +43,17 @@ constexpr Colour kGold = rgb(0xf2c14e), kGoldEdge = rgb(0x6b3f10), kShaft = rgb(
 constexpr Colour kInk = rgb(0x14142a), kFeather = rgb(0xe0523f);
 constexpr double kPi = 3.14159265358979323846;
 
-enum class Kind { box, arc, segment, polygon };
+enum class Kind { box, arc, segment, quad };
 
 // One layer of the drawing in a unit square (x to the right, y down). An outline is the same
 // shape grown by `grow` and drawn first in a darker colour.
 struct Shape {
     Kind kind;
-    std::array<Vec, 4> p{};  // box: centre, half size; arc: centre; segment: its ends; polygon: corners
-    double round =
-        0;  // box: corner radius; arc: radius of its middle line; segment: half width; polygon: corners used
+    std::array<Vec, 4> p{};  // box: centre, half size; arc: centre; segment: its ends; quad: corners
+    double round = 0;        // box: corner radius; arc: radius of its middle line; segment: half width
     double half_width = 0;   // arc: half its width
     double gap = 0;          // arc: half the angle of its opening, which faces down
-    Colour top{}, bottom{};  // shaded from the top of `shade` to its bottom
+    Colour top{}, bottom{};  // from the top of the shape's shading to its bottom
     double grow = 0;
 };
 
@@ -73,14 +72,16 @@ Shape disc(Vec centre, double radius, Colour c) {
 
 // A feather either side of the shaft at the tail, swept back.
 Shape feather(Vec along, Vec side) {
-    return {Kind::polygon,
-            {kTail + along * 0.17, kTail + along * 0.08 + side * 0.062, kTail - along * 0.02 + side * 0.062,
-             kTail},
-            4,
-            0,
-            0,
-            kFeather,
-            kFeather};
+    const std::array corners{kTail + along * 0.17, kTail + along * 0.08 + side * 0.062,
+                             kTail - along * 0.02 + side * 0.062, kTail};
+    return {Kind::quad, corners, 0, 0, 0, kFeather, kFeather};
+}
+
+// The head, a kite whose back reaches a little behind its barbs.
+Shape head(Vec along, Vec across) {
+    const std::array corners{kTip + along * 0.05, kTip - along * 0.09 + across * 0.062, kTip - along * 0.11,
+                             kTip - along * 0.09 - across * 0.062};
+    return {Kind::quad, corners, 0, 0, 0, kShaft, kShaft};
 }
 
 // The figure, back to front.
@@ -102,14 +103,7 @@ std::vector<Shape> figure() {
     const std::array<Shape, 4> arrow = {
         // The shaft stops short of the tail, where the feathers meet.
         Shape{Kind::segment, {kTail + along * 0.03, kTip}, kShaftHalfWidth, 0, 0, kShaft, kShaft},
-        Shape{
-            Kind::polygon,
-            {kTip + along * 0.05, kTip - along * 0.09 + across * 0.062, kTip - along * 0.09 - across * 0.062},
-            3,
-            0,
-            0,
-            kShaft,
-            kShaft},
+        head(along, across),
         feather(along, across),
         feather(along, across * -1),
     };
@@ -146,9 +140,9 @@ double distance(const Shape& s, Vec q) {
         }
         case Kind::segment:
             return segment_distance(q, s.p[0], s.p[1]) - s.round;
-        case Kind::polygon: {
+        case Kind::quad: {
             // Convex: inside when q is on the same side of every edge.
-            const auto n = static_cast<std::size_t>(s.round);
+            const std::size_t n = s.p.size();
             double edge = 1e9;
             bool left = true, right = true;
             for (std::size_t i = 0; i < n; ++i) {
