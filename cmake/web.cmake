@@ -45,3 +45,6 @@ target_link_options(hoofshot PRIVATE
 set_property(TARGET hoofshot APPEND PROPERTY LINK_DEPENDS ${WEB_FONT})
 configure_file(src/backends/web/page/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
 configure_file(src/backends/web/page/headless.cjs ${CMAKE_BINARY_DIR}/headless.cjs COPYONLY)
+# The icons the page's manifest names, drawn like the desktop's.
+include(cmake/icons.cmake)
+hoofshot_web_icons()

@@ -11,6 +11,7 @@
 
 #include "app/autopilot.h"
 #include "app/game.h"
+#include "app/installeddata.h"
 #include "app/options.h"
 #include "app/runsummary.h"
 #include "backends/headless/headlessrunner.h"
@@ -367,6 +368,10 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     if (const auto code = check_options(o, launch, err)) return *code;
     if (const auto code = open_screen(o, launch, err)) return *code;
     if (const auto code = check_run(o, launch, err)) return *code;
+    if (const auto damaged = o.content.empty() ? use_installed_content() : std::nullopt) {
+        err << "hoofshot: " << *damaged << "\n";
+        return 2;
+    }
     Progress progress(err);
     if (const auto code = open_store(o, launch, progress, err)) return *code;
     engine::World world(world_config(o, launch, progress), *progress.prefs, progress.log);
