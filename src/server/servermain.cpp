@@ -1,0 +1,162 @@
+// hoofshot-server: the shared leaderboard. Starts on loopback unless told otherwise, applies the
+// store's migrations, asks each verifier its build id, and verifies the posts a previous run
+// left waiting before it takes new ones.
+
+#include <httplib.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "sdk/gameservicesclient.h"
+#include "server/api.h"
+#include "server/store.h"
+#include "server/verificationqueue.h"
+#include "server/verifierpool.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kUsage =
+    "usage: hoofshot-server [options]\n"
+    "  --database D        an SQLite file (default leaderboard.db) or postgresql://...\n"
+    "  --host H            address to listen on (default 127.0.0.1)\n"
+    "  --port P            port (default 8080; 0 picks a free one)\n"
+    "  --verifier PATH     a hoofshot binary whose build this server accepts (repeatable;\n"
+    "                      default: the hoofshot beside this server)\n"
+    "  --workers N         verifier processes at once (default: one per core)\n"
+    "  --verify-seconds S  time limit of one verification (default 60)\n"
+    "  --web DIR           also serve the browser build from DIR\n"
+    "  --body-limit BYTES  largest request body (default 1048576)\n"
+    "  --post-rate N       score posts per install per minute (default 6)\n"
+    "  --read-rate N       reads per install per minute (default 120)\n"
+    "  --register-rate N   registrations per address per minute (default 10)\n";
+
+std::mutex log_mutex;
+
+void log_line(const std::string& line) {
+    std::lock_guard lock(log_mutex);
+    std::fprintf(stderr, "hoofshot-server: %s\n", line.c_str());
+}
+
+[[noreturn]] void usage_error(const std::string& why) {
+    std::fprintf(stderr, "hoofshot-server: %s\n%s", why.c_str(), kUsage);
+    std::exit(2);
+}
+
+double number(const std::string& option, const char* text) {
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (end == text || *end || v < 0) usage_error(option + " needs a number, not '" + text + "'");
+    return v;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string database = "leaderboard.db";
+    std::string host = "127.0.0.1";
+    int port = 8080;
+    std::string web;
+    server::VerifierPool::Settings verify;
+    verify.workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    verify.time_limit = std::chrono::seconds(60);
+    server::Api::Limits limits;
+
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (i + 1 >= argc)
+            usage_error(a == "--database" || a.rfind("--", 0) == 0 ? a + " needs a value" : "unknown " + a);
+        const char* v = argv[++i];
+        if (a == "--database")
+            database = v;
+        else if (a == "--host")
+            host = v;
+        else if (a == "--port")
+            port = static_cast<int>(number(a, v));
+        else if (a == "--verifier")
+            verify.verifiers.emplace_back(v);
+        else if (a == "--workers")
+            verify.workers = static_cast<int>(number(a, v));
+        else if (a == "--verify-seconds")
+            verify.time_limit = std::chrono::milliseconds(static_cast<long>(number(a, v) * 1000));
+        else if (a == "--web")
+            web = v;
+        else if (a == "--body-limit")
+            limits.body_bytes = static_cast<std::size_t>(number(a, v));
+        else if (a == "--post-rate")
+            limits.posts_per_minute = number(a, v);
+        else if (a == "--read-rate")
+            limits.reads_per_minute = number(a, v);
+        else if (a == "--register-rate")
+            limits.registrations_per_minute = number(a, v);
+        else
+            usage_error("unknown option " + a);
+    }
+    if (verify.verifiers.empty())
+        verify.verifiers.push_back(fs::canonical("/proc/self/exe").parent_path() / "hoofshot");
+    verify.scratch = fs::temp_directory_path() / ("hoofshot-server-" + std::to_string(getpid()));
+
+    // The stop signals are taken by one thread of ours, so no handler runs inside a request.
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+
+    try {
+        auto store = server::open_store(database, 8);
+        log_line("store " + (database.rfind("postgres", 0) == 0 ? std::string("postgresql") : database) +
+                 " at schema " + std::to_string(store->schema_version()));
+        server::VerifierPool pool(verify);
+        for (const auto& b : pool.builds()) log_line("verifies build " + b);
+        server::VerificationQueue queue(*store, pool, log_line);
+
+        std::vector<server::Api::Achievement> achievements;
+        for (const auto& a : sdk::GameServicesClient::shipped().achievements)
+            achievements.push_back({a.id, a.name, a.total_steps});
+        server::Api api(*store, pool, queue, limits, achievements, log_line);
+
+        httplib::Server http;
+        api.mount(http);
+        if (!web.empty() && !http.set_mount_point("/", web)) usage_error("no folder " + web);
+        const int bound =
+            port == 0 ? http.bind_to_any_port(host) : (http.bind_to_port(host, port) ? port : -1);
+        if (bound < 0) {
+            log_line("cannot listen on " + host + ":" + std::to_string(port));
+            return 1;
+        }
+        std::printf("hoofshot-server: listening on http://%s:%d\n", host.c_str(), bound);
+        std::fflush(stdout);
+
+        std::thread stopper([&] {
+            int sig = 0;
+            sigwait(&stops, &sig);
+            http.stop();
+        });
+        http.listen_after_bind();
+        // Stopped by a signal, or the listener failed: wake the stopper if it still waits.
+        if (stopper.joinable()) {
+            pthread_kill(stopper.native_handle(), SIGTERM);
+            stopper.join();
+        }
+        std::error_code ignored;
+        fs::remove_all(verify.scratch, ignored);
+        log_line("stopped");
+        return 0;
+    } catch (const std::exception& e) {
+        log_line(e.what());
+        return 1;
+    }
+}
