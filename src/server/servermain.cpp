@@ -35,9 +35,9 @@ constexpr const char* kUsage =
     "  --verify-seconds S  time limit of one verification (default 60)\n"
     "  --web DIR           also serve the browser build from DIR\n"
     "  --body-limit BYTES  largest request body (default 1048576)\n"
-    "  --post-rate N       score posts per install per minute (default 6)\n"
-    "  --read-rate N       reads per install per minute (default 120)\n"
-    "  --register-rate N   registrations per address per minute (default 10)\n";
+    "  --post-rate N       score posts per install per minute, N at once (default 6, 10 at once)\n"
+    "  --read-rate N       reads per install per minute, N at once (default 120, 60 at once)\n"
+    "  --register-rate N   registrations per address per minute, N at once (default 10, 20 at once)\n";
 
 std::mutex log_mutex;
 

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -140,7 +142,7 @@ const std::string& PgCluster::why() {
 PgCluster* PgCluster::shared() {
     if (pg || !pg_why.empty()) return pg.get();
     const auto bin = pg_bin();
-    if (!fs::exists(bin / "initdb") || !fs::exists(bin / "pg_ctl")) {
+    if (!fs::exists(bin / "initdb") || !fs::exists(bin / "postgres")) {
         pg_why =
             "PostgreSQL is not installed (no " + (bin / "initdb").string() + "; scripts/setup installs it)";
         return nullptr;
@@ -159,21 +161,44 @@ PgCluster* PgCluster::shared() {
                                "trust", "-E", "UTF8", "--no-sync", "--no-instructions"},
                               cluster->dir_))
         throw std::runtime_error("initdb failed in " + cluster->dir_.string());
-    // Only the folder's Unix socket, no TCP port: nothing else on the machine reaches it.
-    const std::string options = "-k " + cluster->dir_.string() + " -c listen_addresses= -p 5432 -c fsync=off";
-    if (!run_as_postgres_user({(bin / "pg_ctl").string(), "-D", data.string(), "-o", options, "-l",
-                               (cluster->dir_ / "log").string(), "-w", "-s", "start"},
-                              cluster->dir_))
-        throw std::runtime_error("the test cluster did not start; see " + (cluster->dir_ / "log").string());
+    // The server itself is our child, told to stop when this process ends however it ends, so a
+    // crashed test run leaves no cluster behind. It listens on the folder's Unix socket only.
+    const pid_t parent = getpid();
+    cluster->postmaster_ = fork();
+    if (cluster->postmaster_ == 0) {
+        const passwd* nobody = geteuid() == 0 ? getpwnam("nobody") : nullptr;
+        if (nobody && (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)) _exit(126);
+        prctl(PR_SET_PDEATHSIG, SIGQUIT);
+        if (getppid() != parent || chdir(cluster->dir_.c_str()) != 0) _exit(126);
+        const int log = open("server.log", O_WRONLY | O_CREAT | O_APPEND, 0600);
+        if (log < 0 || dup2(log, 1) < 0 || dup2(log, 2) < 0) _exit(126);
+        const auto postgres = (bin / "postgres").string();
+        execl(postgres.c_str(), postgres.c_str(), "-D", data.c_str(), "-k", cluster->dir_.c_str(), "-c",
+              "listen_addresses=", "-p", "5432", "-c", "fsync=off", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        try {
+            pqxx::connection c(url_of(cluster->dir_, "postgres"));
+            break;
+        } catch (const pqxx::broken_connection&) {
+            int status = 0;
+            if (waitpid(cluster->postmaster_, &status, WNOHANG) != 0 ||
+                std::chrono::steady_clock::now() > until)
+                throw std::runtime_error("the test cluster did not start; see " +
+                                         (cluster->dir_ / "server.log").string());
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
     pg = std::move(cluster);
     return pg.get();
 }
 
 void PgCluster::stop() {
     if (!pg) return;
-    run_as_postgres_user(
-        {(pg_bin() / "pg_ctl").string(), "-D", (pg->dir_ / "data").string(), "-m", "immediate", "-s", "stop"},
-        pg->dir_);
+    kill(pg->postmaster_, SIGINT);  // fast shutdown: the open connections are cut
+    waitpid(pg->postmaster_, nullptr, 0);
     std::error_code ignored;
     fs::remove_all(pg->dir_, ignored);
     pg.reset();
@@ -213,11 +238,24 @@ LiveServer::LiveServer(const std::string& database, const Folder& folder, server
     api_->mount(http_);
     port_ = http_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { http_.listen_after_bind(); });
+    // stop() does nothing to a server not yet listening.
+    while (!http_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 LiveServer::~LiveServer() {
     http_.stop();
     thread_.join();
+}
+
+std::vector<std::string> LiveServer::log(std::size_t at_least) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        {
+            std::lock_guard lock(log_mutex_);
+            if (log_.size() >= at_least || std::chrono::steady_clock::now() > until) return log_;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 httplib::Client LiveServer::client() const {

@@ -57,6 +57,7 @@ public:
 
 private:
     std::filesystem::path dir_;
+    int postmaster_ = 0;
     int databases_ = 0;
 };
 
@@ -78,7 +79,9 @@ public:
     int port() const { return port_; }
     httplib::Client client() const;
     server::Store& store() { return *store_; }
-    std::vector<std::string>& log() { return log_; }
+    // The log so far; a request's line is written after its answer, so this waits (a while) for
+    // `at_least` lines.
+    std::vector<std::string> log(std::size_t at_least = 0);
 
 private:
     std::vector<std::string> log_;
