@@ -6,7 +6,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "server/base64.h"
+#include "engine/base64.h"
 #include "server/displayname.h"
 #include "server/replayprefix.h"
 #include "server/secrets.h"
@@ -152,6 +152,11 @@ void Api::mount(httplib::Server& http) {
     };
 
     http.set_payload_max_length(limits_.body_bytes);
+    // Answers are small: waiting to fill a packet would add the peer's delayed acknowledgement.
+    http.set_tcp_nodelay(true);
+    http.new_task_queue = [n = limits_.threads] {
+        return new httplib::ThreadPool(static_cast<std::size_t>(n));
+    };
     http.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
         request_start = std::chrono::steady_clock::now();
         return httplib::Server::HandlerResponse::Unhandled;
@@ -209,7 +214,7 @@ void Api::mount(httplib::Server& http) {
                   const auto j = object_body(req, {"score", "replay"});
                   const auto claim = integer_field(j, "score", 0, kMaxScore);
                   const auto replay = text_field(j, "replay");
-                  const auto bytes = base64_decode(replay);
+                  const auto bytes = engine::base64_decode(replay);
                   if (!bytes) throw Refusal{400, "replay is not base64", "replay"};
                   const auto build = replay_build_id(*bytes);
                   if (!build) throw Refusal{400, "replay is not a replay file", "replay"};

@@ -26,6 +26,8 @@ class Api {
 public:
     struct Limits {
         std::size_t body_bytes = 1 << 20;
+        // Connections served at once: each keeps its thread while the client keeps it alive.
+        int threads = 64;
         double posts_per_minute = 6, post_burst = 10;
         double reads_per_minute = 120, read_burst = 60;
         double registrations_per_minute = 10, registration_burst = 20;

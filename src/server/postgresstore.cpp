@@ -205,7 +205,7 @@ std::vector<Entry> PostgresStore::around(const std::string& player, int around) 
                 .as<std::int64_t>() +
             1;
         for (const auto& r : w.exec_params(std::string(kEntryColumns) +
-                                               "WHERE s.score > $1 OR (s.score = $1 AND s.verified < $2)"
+                                               "WHERE s.score >= $1 AND (s.score > $1 OR s.verified < $2)"
                                                " ORDER BY s.score ASC, s.verified DESC LIMIT $3",
                                            score, verified, around))
             out.push_back(entry_of(r, rank - 1 - static_cast<std::int64_t>(out.size())));
@@ -213,7 +213,7 @@ std::vector<Entry> PostgresStore::around(const std::string& player, int around) 
         out.push_back(entry_of(own[0], rank));
         std::int64_t r = rank;
         for (const auto& row : w.exec_params(std::string(kEntryColumns) +
-                                                 "WHERE s.score < $1 OR (s.score = $1 AND s.verified > $2)"
+                                                 "WHERE s.score <= $1 AND (s.score < $1 OR s.verified > $2)"
                                                  " ORDER BY s.score DESC, s.verified ASC LIMIT $3",
                                              score, verified, around))
             out.push_back(entry_of(row, ++r));

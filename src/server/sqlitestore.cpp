@@ -258,25 +258,32 @@ std::vector<Entry> SqliteStore::around(const std::string& player, int around) {
     if (!own.next()) return {};
     const auto score = own.integer(2);
     const auto verified = own.integer(3);
-    Query ahead(db->handle, "SELECT COUNT(*) FROM scores WHERE score > ? OR (score = ? AND verified < ?)",
-                {score, score, verified});
+    // Each condition a plain range of the rank index, so no part of the table is read twice.
+    Query ahead(db->handle,
+                "SELECT (SELECT COUNT(*) FROM scores WHERE score > ?1) +"
+                " (SELECT COUNT(*) FROM scores WHERE score = ?1 AND verified < ?2)",
+                {score, verified});
     ahead.next();
     const auto rank = ahead.integer(0) + 1;
 
     std::vector<Entry> out;
-    Query above(db->handle,
-                (std::string(kEntryColumns) + "WHERE s.score > ? OR (s.score = ? AND s.verified < ?) ORDER "
-                                              "BY s.score ASC, s.verified DESC LIMIT ?")
-                    .c_str(),
-                {score, score, verified, std::int64_t{around}});
+    Query above(
+        db->handle,
+        (std::string(kEntryColumns) +
+         "WHERE s.score >= ?1 AND (s.score > ?1 OR s.verified < ?2) ORDER BY s.score ASC, s.verified DESC"
+         " LIMIT ?3")
+            .c_str(),
+        {score, verified, std::int64_t{around}});
     while (above.next()) out.push_back(entry_of(above, rank - 1 - static_cast<std::int64_t>(out.size())));
     std::reverse(out.begin(), out.end());
     out.push_back(entry_of(own, rank));
-    Query below(db->handle,
-                (std::string(kEntryColumns) + "WHERE s.score < ? OR (s.score = ? AND s.verified > ?) ORDER "
-                                              "BY s.score DESC, s.verified ASC LIMIT ?")
-                    .c_str(),
-                {score, score, verified, std::int64_t{around}});
+    Query below(
+        db->handle,
+        (std::string(kEntryColumns) +
+         "WHERE s.score <= ?1 AND (s.score < ?1 OR s.verified > ?2) ORDER BY s.score DESC, s.verified ASC"
+         " LIMIT ?3")
+            .c_str(),
+        {score, verified, std::int64_t{around}});
     for (std::int64_t r = rank + 1; below.next(); ++r) out.push_back(entry_of(below, r));
     return out;
 }

@@ -1,6 +1,6 @@
 #include "server/verificationqueue.h"
 
-#include "server/base64.h"
+#include "engine/base64.h"
 
 namespace server {
 
@@ -44,7 +44,7 @@ void VerificationQueue::work() {
             s = std::move(queue_.front());
             queue_.pop_front();
         }
-        const auto bytes = base64_decode(s.replay);
+        const auto bytes = engine::base64_decode(s.replay);
         const auto outcome = bytes ? pool_.verify(s.build, *bytes, s.claim)
                                    : VerifierOutcome{false, 0, "unreadable reason=base64"};
         try {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "server/base64.h"
+#include "engine/base64.h"
 #include "server/displayname.h"
 #include "server/secrets.h"
 #include "server/serverfixtures.h"
@@ -169,7 +169,7 @@ TEST_P(ApiTest, EveryBadInputIsA4xxNamingTheFault) {
     start(limits);
     auto c = client();
     const auto who = server_tests::register_install(c);
-    const auto good = server::base64_encode(replay_bytes(kBuild, 5, 5));
+    const auto good = engine::base64_encode(replay_bytes(kBuild, 5, 5));
     const httplib::Headers none;
     const httplib::Headers wrong = {{"Authorization", "Bearer " + who.player + ":" + std::string(64, '0')}};
     struct Case {
@@ -200,7 +200,7 @@ TEST_P(ApiTest, EveryBadInputIsA4xxNamingTheFault) {
         {"replay not base64", "POST", "/v1/scores", json{{"score", 5}, {"replay", "a*b="}}.dump(), who.auth(),
          400, "replay"},
         {"replay not a replay", "POST", "/v1/scores",
-         json{{"score", 5}, {"replay", server::base64_encode("GIF89a....")}}.dump(), who.auth(), 400,
+         json{{"score", 5}, {"replay", engine::base64_encode("GIF89a....")}}.dump(), who.auth(), 400,
          "replay"},
         {"unknown field", "POST", "/v1/scores", json{{"score", 5}, {"replay", good}, {"cheat", 1}}.dump(),
          who.auth(), 400, "cheat"},
@@ -292,9 +292,9 @@ TEST(DisplayName, RulesOnLengthAndCharacters) {
 TEST(Base64, RoundTripsAndRefusesOtherSpellings) {
     for (const std::string& s :
          std::vector<std::string>{"", "a", "ab", "abc", "abcd", std::string("\0\xff\x10", 3)})
-        EXPECT_EQ(server::base64_decode(server::base64_encode(s)), s);
+        EXPECT_EQ(engine::base64_decode(engine::base64_encode(s)), s);
     for (const char* bad : {"a", "ab=", "a===", "ab=c", "YR==", "Y!==", "=AAA"})
-        EXPECT_FALSE(server::base64_decode(bad)) << bad;
+        EXPECT_FALSE(engine::base64_decode(bad)) << bad;
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include <pqxx/pqxx>
 #include <sstream>
 
-#include "server/base64.h"
+#include "engine/base64.h"
 #include "server/replayprefix.h"
 
 namespace server_tests {
@@ -222,7 +222,7 @@ std::string fresh_database(Backend b, const Folder& folder) {
 }
 
 LiveServer::LiveServer(const std::string& database, const Folder& folder, server::Api::Limits limits,
-                       std::chrono::milliseconds time_limit) {
+                       std::chrono::milliseconds time_limit, int port) {
     auto log = [this](const std::string& line) {
         std::lock_guard lock(log_mutex_);
         log_.push_back(line);
@@ -236,7 +236,9 @@ LiveServer::LiveServer(const std::string& database, const Folder& folder, server
         std::vector<server::Api::Achievement>{{"first", "First ride", 0}, {"coins", "Thousand coins", 1000}},
         log);
     api_->mount(http_);
-    port_ = http_.bind_to_any_port("127.0.0.1");
+    port_ =
+        port == 0 ? http_.bind_to_any_port("127.0.0.1") : (http_.bind_to_port("127.0.0.1", port) ? port : -1);
+    if (port_ < 0) throw std::runtime_error("cannot listen on port " + std::to_string(port));
     thread_ = std::thread([this] { http_.listen_after_bind(); });
     // stop() does nothing to a server not yet listening.
     while (!http_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -275,7 +277,7 @@ Install register_install(httplib::Client& c, const std::string& name) {
 std::pair<int, nlohmann::json> post_score(httplib::Client& c, const Install& who, std::int64_t claim,
                                           const std::string& replay) {
     auto res = c.Post("/v1/scores", who.auth(),
-                      nlohmann::json{{"score", claim}, {"replay", server::base64_encode(replay)}}.dump(),
+                      nlohmann::json{{"score", claim}, {"replay", engine::base64_encode(replay)}}.dump(),
                       "application/json");
     if (!res) return {0, {}};
     return {res->status, nlohmann::json::parse(res->body, nullptr, false)};

@@ -70,8 +70,9 @@ std::string fresh_database(Backend b, const Folder& folder);
 // The API on a free loopback port, over `database`, with stand-in verifiers for kBuild.
 class LiveServer {
 public:
+    // `port` 0 picks a free one.
     LiveServer(const std::string& database, const Folder& folder, server::Api::Limits limits = {},
-               std::chrono::milliseconds time_limit = std::chrono::seconds(20));
+               std::chrono::milliseconds time_limit = std::chrono::seconds(20), int port = 0);
     ~LiveServer();
     LiveServer(const LiveServer&) = delete;
     LiveServer& operator=(const LiveServer&) = delete;

@@ -1,8 +1,9 @@
-#include "server/base64.h"
+#include "engine/base64.h"
 
+#include <algorithm>
 #include <array>
 
-namespace server {
+namespace engine {
 
 namespace {
 
@@ -57,4 +58,4 @@ std::optional<std::string> base64_decode(std::string_view text) {
     return out;
 }
 
-}  // namespace server
+}  // namespace engine

@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-namespace server {
+namespace engine {
 
 std::string base64_encode(std::string_view bytes);
 // Nothing for text that is not exactly such base64 (wrong letters, length or padding).
 std::optional<std::string> base64_decode(std::string_view text);
 
-}  // namespace server
+}  // namespace engine
