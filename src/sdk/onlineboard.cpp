@@ -70,8 +70,8 @@ httplib::Headers auth(const std::string& player, const std::string& secret) {
 
 }  // namespace
 
-OnlineBoard::OnlineBoard(std::string url, fs::path folder, platform::Log& log)
-    : url_(std::move(url)), folder_(std::move(folder)), log_(log) {
+OnlineBoard::OnlineBoard(std::string url, fs::path folder, platform::Log& log, bool wait_for_answers)
+    : url_(std::move(url)), folder_(std::move(folder)), log_(log), wait_for_answers_(wait_for_answers) {
     load();
     worker_ = std::thread([this] {
         for (;;) {
@@ -84,6 +84,11 @@ OnlineBoard::OnlineBoard(std::string url, fs::path folder, platform::Log& log)
                 jobs_.pop_front();
             }
             job();
+            {
+                std::lock_guard lock(mutex_);
+                --unfinished_;
+            }
+            idle_.notify_all();
         }
     });
 }
@@ -101,6 +106,7 @@ void OnlineBoard::run_on_worker(std::function<void()> job) {
     {
         std::lock_guard lock(mutex_);
         jobs_.push_back(std::move(job));
+        ++unfinished_;
     }
     wake_.notify_one();
 }
@@ -116,6 +122,17 @@ void OnlineBoard::load() {
         if (colon != std::string::npos)
             account_ = {text->substr(0, colon),
                         text->substr(colon + 1, text->find_first_of("\r\n") - colon - 1)};
+    }
+    if (const auto last = read_file(folder_ / "leaderboard-last.json")) {
+        const auto j = json::parse(*last, nullptr, false);
+        if (j.is_object()) {
+            view_.fetched = true;
+            if (j["rank"].is_number_integer()) view_.rank = j["rank"].get<std::int64_t>();
+            for (const auto& e : j.value("rows", json::array()))
+                if (e.is_object())
+                    view_.rows.push_back({e.value("rank", std::int64_t{0}), e.value("name", std::string()),
+                                          e.value("score", std::int64_t{0}), e.value("you", false)});
+        }
     }
     const auto text = read_file(folder_ / "leaderboard-outbox.json");
     if (!text) return;
@@ -139,6 +156,15 @@ void OnlineBoard::save_outbox() const {
                     json{{"sent_best", sent_best_}, {"waiting", waiting}}.dump(), false))
         log_.error("game services: cannot keep the leaderboard's outbox in \"" +
                    (folder_ / "leaderboard-outbox.json").string() + "\"");
+}
+
+// The list as it last came back, for the screen of a later launch that cannot reach the server.
+void OnlineBoard::save_last_list() const {
+    json rows = json::array();
+    for (const auto& r : view_.rows)
+        rows.push_back({{"rank", r.rank}, {"name", r.name}, {"score", r.score}, {"you", r.you}});
+    write_file(folder_ / "leaderboard-last.json",
+               json{{"rank", view_.rank ? json(*view_.rank) : json(nullptr)}, {"rows", rows}}.dump(), false);
 }
 
 void OnlineBoard::save_account(const Account& a) const {
@@ -249,6 +275,7 @@ void OnlineBoard::refresh(std::function<void()> changed) {
             } else {
                 view_ = v;
                 view_.fetched = true;
+                save_last_list();
             }
             if (changed) changed();
         });
@@ -258,7 +285,8 @@ void OnlineBoard::refresh(std::function<void()> changed) {
 void OnlineBoard::poll() {
     std::vector<std::function<void()>> due;
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
+        if (wait_for_answers_) idle_.wait(lock, [&] { return unfinished_ == 0; });
         due.swap(answers_);
     }
     for (auto& f : due) f();

@@ -2,11 +2,12 @@
 // The shared leaderboard over HTTP, natively: requests run one at a time on a worker thread of
 // the board's own, so no frame waits for the network.
 //
-// Beside the saved progress it keeps two files of its own, never in the PrefsStore:
+// Beside the saved progress it keeps files of its own, never in the PrefsStore:
 // "leaderboard-account" (the install's player id and secret, readable by the owner only, never
-// logged) and "leaderboard-outbox.json" (the bests still to send, with their replays once
-// attached). A best waits there while the server is out of reach and is retried with a growing
-// pause; the replay is the "replays/best.hsr" written after the best was posted.
+// logged), "leaderboard-outbox.json" (the bests still to send, with their replays once attached)
+// and "leaderboard-last.json" (the list as it last came back). A best waits there while the server is out of
+// reach and is retried with a growing pause; the replay is the "replays/best.hsr" written after the best was
+// posted.
 
 #include <chrono>
 #include <condition_variable>
@@ -22,8 +23,12 @@ namespace sdk {
 
 class OnlineBoard final : public SharedBoard {
 public:
-    // `url` as "http://host:port"; `folder` is the saved progress's folder.
-    OnlineBoard(std::string url, std::filesystem::path folder, platform::Log& log);
+    // `url` as "http://host:port"; `folder` is the saved progress's folder. A run on a fixed step
+    // (headless, a screenshot) asks `wait_for_answers`: each poll then first waits for the
+    // requests in flight, so an answer lands on the frame after its request on every run. A
+    // window never waits.
+    OnlineBoard(std::string url, std::filesystem::path folder, platform::Log& log,
+                bool wait_for_answers = false);
     ~OnlineBoard() override;
     OnlineBoard(const OnlineBoard&) = delete;
     OnlineBoard& operator=(const OnlineBoard&) = delete;
@@ -50,6 +55,7 @@ private:
     void attach_replays();
     void send_next();
     void save_outbox() const;
+    void save_last_list() const;
     void load();
     void save_account(const Account& a) const;
     // On the worker: the account to use, registering one if there is none yet.
@@ -67,7 +73,10 @@ private:
 
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable idle_;
     std::deque<std::function<void()>> jobs_;
+    int unfinished_ = 0;  // jobs queued or running
+    bool wait_for_answers_;
     std::vector<std::function<void()>> answers_;
     bool stopping_ = false;
     Account account_;  // the worker's alone once it runs

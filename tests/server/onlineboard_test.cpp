@@ -136,9 +136,12 @@ TEST_F(OnlineBoardTest, WithTheServerDownABestWaitsAndIsDeliveredWhenItIsBack) {
     a.write_best_replay(500);
     a.pump([] { return false; }, 1);
     EXPECT_EQ(a.board->waiting(), 1u);
-    // The game is closed and opened again before the server is back: the best waited on disk.
+    // The game is closed and opened again before the server is back: the best waited on disk,
+    // and the screen has the list it last saw.
     a.connect(port);
     EXPECT_EQ(a.board->waiting(), 1u);
+    ASSERT_EQ(a.board->view().rows.size(), 1u);
+    EXPECT_EQ(a.board->view().rows[0].score, 900);
     server = std::make_unique<server_tests::LiveServer>(database_, server_folder_, server::Api::Limits{},
                                                         std::chrono::seconds(20), port);
     ASSERT_TRUE(a.pump([&] { return a.board->waiting() == 0; }, 20));
