@@ -143,7 +143,7 @@ void Api::mount(httplib::Server& http) {
             throw Refusal{401, "authorization missing: Bearer PLAYER:SECRET", {}};
         const auto token = header.substr(bearer.size());
         const auto colon = token.find(':');
-        const auto player = token.substr(0, colon);
+        auto player = token.substr(0, colon);
         const auto hash = colon == std::string::npos ? std::nullopt : store_.secret_hash(player);
         if (!hash || !same_secret(*hash, sha256_hex(token.substr(colon + 1))))
             throw Refusal{401, "unknown player or wrong secret", {}};
@@ -176,9 +176,10 @@ void Api::mount(httplib::Server& http) {
                                                      : "request refused";
         send(res, res.status, error_body(what));
     });
-    http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-        send(res, 500, error_body("internal error"));
-    });
+    http.set_exception_handler(
+        [](const httplib::Request&, httplib::Response& res, const std::exception_ptr&) {
+            send(res, 500, error_body("internal error"));
+        });
 
     http.Post("/v1/players", guarded([this](const httplib::Request& req, httplib::Response& res) {
                   if (!registrations_.allow(req.remote_addr))
@@ -261,7 +262,7 @@ void Api::mount(httplib::Server& http) {
              }));
 
     // Progress as the catalogue sees it: every achievement, with this player's share of it.
-    auto progress_json = [this](const Achievement& a, const std::vector<AchievementProgress>& have) {
+    auto progress_json = [](const Achievement& a, const std::vector<AchievementProgress>& have) {
         AchievementProgress p{a.id, 0, 0};
         for (const auto& h : have)
             if (h.id == a.id) p = h;

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -140,17 +141,17 @@ int main(int argc, char** argv) {
         std::printf("hoofshot-server: listening on http://%s:%d\n", host.c_str(), bound);
         std::fflush(stdout);
 
+        std::atomic<bool> signalled{false};
         std::thread stopper([&] {
             int sig = 0;
             sigwait(&stops, &sig);
+            signalled = true;
             http.stop();
         });
         http.listen_after_bind();
-        // Stopped by a signal, or the listener failed: wake the stopper if it still waits.
-        if (stopper.joinable()) {
-            pthread_kill(stopper.native_handle(), SIGTERM);
-            stopper.join();
-        }
+        // The listener failed rather than stopped: the stopper still waits for its signal.
+        if (!signalled) kill(getpid(), SIGTERM);
+        stopper.join();
         std::error_code ignored;
         fs::remove_all(verify.scratch, ignored);
         log_line("stopped");

@@ -148,7 +148,9 @@ PgCluster* PgCluster::shared() {
         return nullptr;
     }
     auto cluster = std::make_unique<PgCluster>();
-    std::string pattern = (fs::temp_directory_path() / "hoofshot-pg-XXXXXX").string();
+    // "nobody" must be able to reach the folder: a private TMPDIR of root's would hide it.
+    const fs::path base = geteuid() == 0 ? fs::path("/tmp") : fs::temp_directory_path();
+    std::string pattern = (base / "hoofshot-pg-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     cluster->dir_ = pattern;
     if (geteuid() == 0) {
