@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -33,6 +35,7 @@ constexpr const char* kUsage =
     "  --verifier PATH     a hoofshot binary whose build this server accepts (repeatable;\n"
     "                      default: the hoofshot beside this server)\n"
     "  --workers N         verifier processes at once (default: one per core)\n"
+    "  --connections N     database connections held open (default 16)\n"
     "  --verify-seconds S  time limit of one verification (default 60)\n"
     "  --web DIR           also serve the browser build from DIR\n"
     "  --body-limit BYTES  largest request body (default 1048576)\n"
@@ -65,45 +68,47 @@ int main(int argc, char** argv) {
     std::string database = "leaderboard.db";
     std::string host = "127.0.0.1";
     int port = 8080;
+    int connections = 16;
     std::string web;
     server::VerifierPool::Settings verify;
     verify.workers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     verify.time_limit = std::chrono::seconds(60);
     server::Api::Limits limits;
 
+    // Every option takes a value.
+    const std::map<std::string, std::function<void(const std::string&, const char*)>> options = {
+        {"--database", [&](auto&, const char* v) { database = v; }},
+        {"--host", [&](auto&, const char* v) { host = v; }},
+        {"--port", [&](auto& a, const char* v) { port = static_cast<int>(number(a, v)); }},
+        {"--verifier", [&](auto&, const char* v) { verify.verifiers.emplace_back(v); }},
+        {"--workers", [&](auto& a, const char* v) { verify.workers = static_cast<int>(number(a, v)); }},
+        {"--connections", [&](auto& a, const char* v) { connections = static_cast<int>(number(a, v)); }},
+        {"--verify-seconds",
+         [&](auto& a, const char* v) {
+             verify.time_limit = std::chrono::milliseconds(static_cast<long>(number(a, v) * 1000));
+         }},
+        {"--web", [&](auto&, const char* v) { web = v; }},
+        {"--body-limit",
+         [&](auto& a, const char* v) { limits.body_bytes = static_cast<std::size_t>(number(a, v)); }},
+        {"--post-rate",
+         [&](auto& a, const char* v) { limits.posts_per_minute = limits.post_burst = number(a, v); }},
+        {"--read-rate",
+         [&](auto& a, const char* v) { limits.reads_per_minute = limits.read_burst = number(a, v); }},
+        {"--register-rate",
+         [&](auto& a, const char* v) {
+             limits.registrations_per_minute = limits.registration_burst = number(a, v);
+         }},
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--help") {
             std::fputs(kUsage, stdout);
             return 0;
         }
-        if (i + 1 >= argc)
-            usage_error(a == "--database" || a.rfind("--", 0) == 0 ? a + " needs a value" : "unknown " + a);
-        const char* v = argv[++i];
-        if (a == "--database")
-            database = v;
-        else if (a == "--host")
-            host = v;
-        else if (a == "--port")
-            port = static_cast<int>(number(a, v));
-        else if (a == "--verifier")
-            verify.verifiers.emplace_back(v);
-        else if (a == "--workers")
-            verify.workers = static_cast<int>(number(a, v));
-        else if (a == "--verify-seconds")
-            verify.time_limit = std::chrono::milliseconds(static_cast<long>(number(a, v) * 1000));
-        else if (a == "--web")
-            web = v;
-        else if (a == "--body-limit")
-            limits.body_bytes = static_cast<std::size_t>(number(a, v));
-        else if (a == "--post-rate")
-            limits.posts_per_minute = number(a, v);
-        else if (a == "--read-rate")
-            limits.reads_per_minute = number(a, v);
-        else if (a == "--register-rate")
-            limits.registrations_per_minute = number(a, v);
-        else
-            usage_error("unknown option " + a);
+        const auto option = options.find(a);
+        if (option == options.end()) usage_error("unknown option " + a);
+        if (i + 1 >= argc) usage_error(a + " needs a value");
+        option->second(a, argv[++i]);
     }
     if (verify.verifiers.empty())
         verify.verifiers.push_back(fs::canonical("/proc/self/exe").parent_path() / "hoofshot");
@@ -117,7 +122,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stops, nullptr);
 
     try {
-        auto store = server::open_store(database, 8);
+        auto store = server::open_store(database, connections);
         log_line("store " + (database.rfind("postgres", 0) == 0 ? std::string("postgresql") : database) +
                  " at schema " + std::to_string(store->schema_version()));
         server::VerifierPool pool(verify);
