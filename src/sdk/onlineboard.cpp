@@ -55,12 +55,12 @@ bool write_file(const fs::path& file, const std::string& text, bool owner_only) 
     return !ec;
 }
 
-httplib::Client client_for(const std::string& url) {
-    httplib::Client c(url);
-    c.set_connection_timeout(3, 0);
-    c.set_read_timeout(10, 0);
-    c.set_write_timeout(10, 0);
-    c.set_tcp_nodelay(true);
+std::shared_ptr<httplib::Client> client_for(const std::string& url) {
+    auto c = std::make_shared<httplib::Client>(url);
+    c->set_connection_timeout(3, 0);
+    c->set_read_timeout(10, 0);
+    c->set_write_timeout(10, 0);
+    c->set_tcp_nodelay(true);
     return c;
 }
 
@@ -75,7 +75,7 @@ OnlineBoard::OnlineBoard(std::string url, fs::path folder, platform::Log& log, b
     load();
     worker_ = std::thread([this] {
         for (;;) {
-            std::function<void()> job;
+            std::function<void(httplib::Client&)> job;
             {
                 std::unique_lock lock(mutex_);
                 wake_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
@@ -83,9 +83,15 @@ OnlineBoard::OnlineBoard(std::string url, fs::path folder, platform::Log& log, b
                 job = std::move(jobs_.front());
                 jobs_.pop_front();
             }
-            job();
+            auto client = client_for(url_);
             {
                 std::lock_guard lock(mutex_);
+                in_flight_ = client;
+            }
+            job(*client);
+            {
+                std::lock_guard lock(mutex_);
+                in_flight_.reset();
                 --unfinished_;
             }
             idle_.notify_all();
@@ -97,12 +103,19 @@ OnlineBoard::~OnlineBoard() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
+        // A request in flight is cut short: quitting never waits for a slow server.
+        if (in_flight_) in_flight_->stop();
     }
     wake_.notify_all();
     worker_.join();
 }
 
-void OnlineBoard::run_on_worker(std::function<void()> job) {
+bool OnlineBoard::stopping() {
+    std::lock_guard lock(mutex_);
+    return stopping_;
+}
+
+void OnlineBoard::run_on_worker(std::function<void(httplib::Client&)> job) {
     {
         std::lock_guard lock(mutex_);
         jobs_.push_back(std::move(job));
@@ -196,9 +209,8 @@ void OnlineBoard::attach_replays() {
     }
 }
 
-std::optional<OnlineBoard::Account> OnlineBoard::account_for_request() {
+std::optional<OnlineBoard::Account> OnlineBoard::account_for_request(httplib::Client& c) {
     if (!account_.player.empty()) return account_;
-    auto c = client_for(url_);
     auto res = c.Post("/v1/players", "", "application/json");
     if (!res || res->status != 201) return std::nullopt;
     const auto j = json::parse(res->body, nullptr, false);
@@ -215,13 +227,12 @@ void OnlineBoard::send_next() {
     if (next == outbox_.end()) return;
     sending_ = true;
     const Waiting w = *next;
-    run_on_worker([this, w] {
+    run_on_worker([this, w](httplib::Client& c) {
         // What became of the post: delivered (whatever the verdict), to try again, or a stale account.
         enum class Outcome { Sent, Retry, Forget };
         Outcome outcome = Outcome::Retry;
         int status = 0;
-        if (const auto a = account_for_request()) {
-            auto c = client_for(url_);
+        if (const auto a = account_for_request(c); a && !stopping()) {
             auto res = c.Post("/v1/scores", auth(a->player, a->secret),
                               json{{"score", w.score}, {"replay", w.replay}}.dump(), "application/json");
             status = res ? res->status : 0;
@@ -249,11 +260,10 @@ void OnlineBoard::send_next() {
 }
 
 void OnlineBoard::refresh(std::function<void()> changed) {
-    run_on_worker([this, changed = std::move(changed)] {
+    run_on_worker([this, changed = std::move(changed)](httplib::Client& c) {
         View v;
         v.offline = true;
-        if (const auto a = account_for_request()) {
-            auto c = client_for(url_);
+        if (const auto a = account_for_request(c); a && !stopping()) {
             auto top = c.Get("/v1/leaderboard?n=" + std::to_string(kTopRows), auth(a->player, a->secret));
             auto me = c.Get("/v1/leaderboard/me?around=0", auth(a->player, a->secret));
             if (top && top->status == 200 && me && me->status == 200) {

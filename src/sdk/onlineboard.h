@@ -13,11 +13,16 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 #include "platform/log.h"
 #include "sdk/sharedboard.h"
+
+namespace httplib {
+class Client;
+}
 
 namespace sdk {
 
@@ -50,7 +55,9 @@ private:
         std::string player, secret;
     };
 
-    void run_on_worker(std::function<void()> job);
+    // Runs `job` on the worker with a fresh connection to the server.
+    void run_on_worker(std::function<void(httplib::Client&)> job);
+    bool stopping();
     void answer(std::function<void()> f);
     void attach_replays();
     void send_next();
@@ -59,7 +66,7 @@ private:
     void load();
     void save_account(const Account& a) const;
     // On the worker: the account to use, registering one if there is none yet.
-    std::optional<Account> account_for_request();
+    std::optional<Account> account_for_request(httplib::Client& c);
 
     std::string url_;
     std::filesystem::path folder_;
@@ -74,7 +81,8 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
-    std::deque<std::function<void()>> jobs_;
+    std::deque<std::function<void(httplib::Client&)>> jobs_;
+    std::shared_ptr<httplib::Client> in_flight_;
     int unfinished_ = 0;  // jobs queued or running
     bool wait_for_answers_;
     std::vector<std::function<void()>> answers_;

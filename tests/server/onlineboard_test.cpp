@@ -3,7 +3,11 @@
 
 #include "sdk/onlineboard.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -148,6 +152,27 @@ TEST_F(OnlineBoardTest, WithTheServerDownABestWaitsAndIsDeliveredWhenItIsBack) {
     ASSERT_TRUE(a.pump([&] { return (seen = a.fetch()).rows.size() == 2; }));
     EXPECT_FALSE(seen.offline);
     EXPECT_EQ(seen.rank, 2);
+}
+
+TEST(OnlineBoard, QuittingCutsShortARequestToAServerThatNeverAnswers) {
+    // A port that takes connections and never answers them.
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    ASSERT_EQ(listen(listener, 8), 0);
+    socklen_t size = sizeof at;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&at), &size);
+
+    Install a;
+    a.connect(ntohs(at.sin_port));
+    a.board->refresh({});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto t0 = std::chrono::steady_clock::now();
+    a.board.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+    close(listener);
 }
 
 }  // namespace
