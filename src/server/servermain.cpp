@@ -38,6 +38,7 @@ constexpr const char* kUsage =
     "  --connections N     database connections held open (default 16)\n"
     "  --verify-seconds S  time limit of one verification (default 60)\n"
     "  --web DIR           also serve the browser build from DIR\n"
+    "  --scratch DIR       where replays wait for their verifier (default: a folder in $TMPDIR)\n"
     "  --body-limit BYTES  largest request body (default 1048576)\n"
     "  --post-rate N       score posts per install per minute, N at once (default 6, 10 at once)\n"
     "  --read-rate N       reads per install per minute, N at once (default 120, 60 at once)\n"
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
              verify.time_limit = std::chrono::milliseconds(static_cast<long>(number(a, v) * 1000));
          }},
         {"--web", [&](auto&, const char* v) { web = v; }},
+        {"--scratch", [&](auto&, const char* v) { verify.scratch = v; }},
         {"--body-limit",
          [&](auto& a, const char* v) { limits.body_bytes = static_cast<std::size_t>(number(a, v)); }},
         {"--post-rate",
@@ -112,7 +114,8 @@ int main(int argc, char** argv) {
     }
     if (verify.verifiers.empty())
         verify.verifiers.push_back(fs::canonical("/proc/self/exe").parent_path() / "hoofshot");
-    verify.scratch = fs::temp_directory_path() / ("hoofshot-server-" + std::to_string(getpid()));
+    if (verify.scratch.empty())
+        verify.scratch = fs::temp_directory_path() / ("hoofshot-server-" + std::to_string(getpid()));
 
     // The stop signals are taken by one thread of ours, so no handler runs inside a request.
     sigset_t stops;
@@ -158,7 +161,9 @@ int main(int argc, char** argv) {
         if (!signalled) kill(getpid(), SIGTERM);
         stopper.join();
         std::error_code ignored;
-        fs::remove_all(verify.scratch, ignored);
+        // Each replay's file went after its verification: only an empty folder is left, and a
+        // --scratch folder holding anything else is kept.
+        fs::remove(verify.scratch, ignored);
         log_line("stopped");
         return 0;
     } catch (const std::exception& e) {

@@ -38,7 +38,9 @@ public:
                                                "--post-rate",
                                                "1000",
                                                "--verifier",
-                                               server_tests::fake_verifier(folder.path(), kBuild).string()};
+                                               server_tests::fake_verifier(folder.path(), kBuild).string(),
+                                               "--scratch",
+                                               (folder.path() / "scratch").string()};
         std::vector<char*> args;
         for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
