@@ -31,6 +31,7 @@
 #include "platform/numbers.h"
 #include "platform/ui.h"
 #include "run/gamemanager.h"
+#include "sdk/onlineboard.h"
 #include "sdk/standinhooks.h"
 #include "sound/soundsystem.h"
 
@@ -254,6 +255,9 @@ engine::WorldConfig world_config(const Options& o, const Launch& launch, Progres
 void build_world(engine::World& world, const Options& o, const Launch& launch, const Progress& progress,
                  const scenes::TownSettings& town, const scenes::MenuSettings& menu) {
     sdk::game_services_client(world).open(progress.path.parent_path() / "gameservices.sqlite3");
+    if (!o.services_url.empty())
+        sdk::game_services_client(world).share_scores(std::make_unique<sdk::OnlineBoard>(
+            o.services_url, progress.path.parent_path(), world.log(), o.headless || launch.shooting));
     register_scenes(world, town, menu);
     // A headless run or a screenshot sees the same wall clock every time unless told otherwise,
     // so the daily reward's countdown replays exactly and a picture comes out the same.

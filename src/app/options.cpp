@@ -154,6 +154,14 @@ const std::array kOptions = {
            "the local date and time the game sees at launch, YYYY-MM-DDTHH:MM:SS\n"
            "(headless and screenshot default 2026-01-01T12:00:00; now: the real\n"
            "local time)"},
+    Option{"--services-url", Kind::value, "URL", "an address http://HOST:PORT", Build::desktop, "",
+           [](O& o, N n, V v) {
+               if (v.rfind("http://", 0) != 0 || v.size() <= 7) return bad(n, v);
+               o.services_url = v;
+               return std::string();
+           },
+           "share the leaderboard through hoofshot-server at URL (scores go with\n"
+           "their replays; the account is kept beside the saved progress)"},
     Option{"--help", Kind::stop, "", "", Build::desktop, "", stop<Stop::help>, "this text"},
     Option{"--version", Kind::stop, "", "", Build::desktop, "", stop<Stop::version>, "the version"},
     Option{"--fixed", Kind::flag, "", "", Build::browser, "fixed", flag<&O::fixed>,

@@ -50,6 +50,7 @@ struct Options {
     std::vector<Shot> shots;
     bool shot_waits_for_at = false;
     std::optional<std::pair<int, int>> size;
+    std::string services_url;  // the shared leaderboard's server; empty: the local stand-in only
 };
 
 struct Option {

@@ -217,6 +217,7 @@ bool GameServicesClient::stored(bool written, const char* what) {
 void GameServicesClient::deliver() {
     auto due = std::exchange(pending_, {});
     for (auto& f : due) f();
+    if (shared_) shared_->poll();
 }
 
 void GameServicesClient::answer(Done done, bool ok) {
@@ -306,6 +307,7 @@ void GameServicesClient::report_score(std::int64_t score, std::string_view leade
                         [](sqlite3_stmt*) {}),
                     "score");
     posted_.push_back({std::string(leaderboard), score, ok});
+    if (ok && shared_) shared_->post_best(best(leaderboard));
     answer(std::move(done), ok);
 }
 
@@ -362,6 +364,14 @@ void GameServicesClient::show_leaderboard_ui() {
              signed_in_ ? "No leaderboards yet." : "Sign in to see the leaderboard.");
         return;
     }
+    if (shared_) {
+        draw_shared_board();
+        const std::uint32_t id = screen_id_;
+        shared_->refresh([this, id] {
+            if (screen_id_ == id && screen() == Screen::Leaderboard) draw_shared_board();
+        });
+        return;
+    }
     struct Row {
         std::string name;
         std::int64_t score;
@@ -387,6 +397,31 @@ void GameServicesClient::show_leaderboard_ui() {
         text(scene_, root, "lbrank" + n, {510, y, 100, 60}, std::to_string(rank + 1) + ".");
         text(scene_, root, "lbname" + n, {620, y, 520, 60}, row.you ? row.name + " (best)" : row.name);
         text(scene_, root, "lbscore" + n, {1180, y, 240, 60}, std::to_string(row.score));
+    }
+}
+
+// The shared board's last list: the top entries, the player's rank, and "offline" while the
+// server is out of reach (the list then is the last one that came back).
+void GameServicesClient::draw_shared_board() {
+    SceneObject* root = scene_.find_by_id(screen_id_);
+    if (!root) return;
+    if (auto* old = root->find_child("lbshared")) scene_.destroy(*old);
+    SceneObject& rows = scene_.create("lbshared", root);
+    const auto& view = shared_->view();
+    std::string status = view.offline ? "offline" : !view.fetched ? "Loading..." : "";
+    if (view.fetched && !view.offline)
+        status = view.rank ? "Your rank: " + std::to_string(*view.rank) : "No verified score yet";
+    text(scene_, rows, "lbstatus", {500, 840, 920, 56}, status, 36);
+    if (view.fetched && view.rows.empty())
+        text(scene_, rows, "lbmessage", {500, 420, 920, 60}, "No scores yet.");
+    for (std::size_t i = 0; i < view.rows.size() && i < kRows; ++i) {
+        const auto& row = view.rows[i];
+        const float y = 250 + 72 * static_cast<float>(i);
+        const std::string n = std::to_string(i + 1);
+        if (row.you) image(scene_, rows, "lbyou", {480, y - 6, 960, 66}, kHighlight);
+        text(scene_, rows, "lbrank" + n, {510, y, 100, 60}, std::to_string(row.rank) + ".");
+        text(scene_, rows, "lbname" + n, {620, y, 520, 60}, row.name);
+        text(scene_, rows, "lbscore" + n, {1180, y, 240, 60}, std::to_string(row.score));
     }
 }
 

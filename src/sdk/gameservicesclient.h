@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "platform/gameservices.h"
 #include "platform/log.h"
 #include "platform/scene.h"
+#include "sdk/sharedboard.h"
 
 struct sqlite3;
 
@@ -66,6 +68,10 @@ public:
     GameServicesClient& operator=(const GameServicesClient&) = delete;
 
     void open(const std::filesystem::path& file);
+    // From now on each stored best also goes to `board`, and the leaderboard screen shows its
+    // list in place of the stand-in's rivals.
+    void share_scores(std::unique_ptr<SharedBoard> board) { shared_ = std::move(board); }
+    SharedBoard* shared_board() const { return shared_.get(); }
     // Sign-ins asked from now on succeed or are refused.
     void set_signin_succeeds(bool ok) { settings_.signin_succeeds = ok; }
 
@@ -97,6 +103,7 @@ private:
     bool store_progress(const std::string& id, double percent, int steps);
     Progress progress_of(const AchievementSpec& a) const;
     platform::SceneObject& open_screen(Screen which, const char* title);
+    void draw_shared_board();
 
     platform::Scene& scene_;
     platform::Log& log_;
@@ -109,6 +116,7 @@ private:
     std::vector<std::function<void()>> pending_;
     Screen screen_ = Screen::None;
     std::uint32_t screen_id_ = 0;
+    std::unique_ptr<SharedBoard> shared_;
 };
 
 }  // namespace sdk
