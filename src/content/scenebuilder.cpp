@@ -8,6 +8,9 @@
 #include "content/assets.h"
 #include "content/contenterror.h"
 #include "content/contentfiles.h"
+#include "platform/animation.h"
+#include "platform/audio.h"
+#include "platform/behaviour.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
 #include "platform/runtime.h"
@@ -18,8 +21,8 @@ namespace content {
 
 using platform::SceneObject;
 
-SceneBuilder::SceneBuilder(platform::Runtime& runtime, const ComponentTypes& types)
-    : runtime_(runtime), types_(types) {}
+SceneBuilder::SceneBuilder(platform::Runtime& runtime, const ComponentTypes& types, Pieces pieces)
+    : runtime_(runtime), types_(types), pieces_(std::move(pieces)) {}
 
 void SceneBuilder::fail(int line, const std::string& what) const {
     throw ContentError(file_->path, line, what);
@@ -28,7 +31,7 @@ void SceneBuilder::fail(int line, const std::string& what) const {
 void SceneBuilder::build_under(SceneObject& root, const SceneFile& file) {
     root_ = &root;
     last_ = &root;
-    by_path_["."].push_back(&root);
+    remember(root, ".");
     build(file);
 }
 
@@ -37,8 +40,12 @@ void SceneBuilder::build(const SceneFile& file) {
     for (const Block& b : file.blocks) {
         if (b.kind == "node")
             build_node(b);
-        else if (b.kind == "component" || b.kind == "fields")
+        else if (b.kind == "component")
             build_component(b);
+        else if (b.kind == "fields")
+            set_fields(b);
+        else if (b.kind == "build")
+            build_piece(b);
         else if (b.kind == "physics")
             build_physics(b);
         else if (b.kind == "template" && root_)
@@ -46,7 +53,8 @@ void SceneBuilder::build(const SceneFile& file) {
         else if (b.kind == "include")
             include(b);
         else
-            fail(b.line, "no block kind \"" + b.kind + "\" (node, component, fields, physics, include)");
+            fail(b.line,
+                 "no block kind \"" + b.kind + "\" (node, component, fields, build, physics, include)");
     }
     file_ = nullptr;
 }
@@ -68,6 +76,50 @@ const void* SceneBuilder::asset(std::string_view kind, std::string_view name) {
     return find_asset(runtime_, kind, name);
 }
 
+std::vector<SceneObject*> SceneBuilder::objects(std::string_view path) {
+    const auto it = by_path_.find(path);
+    return it == by_path_.end() ? std::vector<SceneObject*>{} : it->second;
+}
+
+void SceneBuilder::remember(SceneObject& o, std::string path) {
+    by_path_[path].push_back(&o);
+    paths_.emplace(&o, std::move(path));
+}
+
+// The objects under `o` that the file has not made, each under its path, in the order of the
+// tree: what a piece of code made, for the lines after it to name.
+void SceneBuilder::remember_below(SceneObject& o, const std::string& path) {
+    for (SceneObject* c : o.children()) {
+        auto it = paths_.find(c);
+        if (it == paths_.end()) {
+            remember(*c, path + "/" + c->name());
+            it = paths_.find(c);
+        }
+        remember_below(*c, it->second);
+    }
+}
+
+// [build name="NAME" node="PATH"]: the scene's code makes that piece at this point of the file; a
+// piece given the wrong object throws std::invalid_argument.
+void SceneBuilder::build_piece(const Block& b) {
+    const std::string* name = b.attribute("name");
+    if (!name) fail(b.line, "a build needs a name=\"...\"");
+    const auto piece = pieces_.find(*name);
+    if (piece == pieces_.end()) fail(b.line, "no piece \"" + *name + "\" in this scene's code");
+    const std::string* at = b.attribute("node");
+    if (!at) fail(b.line, "a build needs a node=\"...\"");
+    std::string why;
+    SceneObject* o = object(*at, why);
+    if (!o) fail(b.line, "the node should be " + why);
+    if (!b.properties.empty()) fail(b.properties.front().line, "a build has no properties");
+    try {
+        piece->second(*o);
+    } catch (const std::invalid_argument& e) {
+        fail(b.line, e.what());
+    }
+    remember_below(*o, paths_.at(o));
+}
+
 // [include file="NAME"]: content/NAME.scene built here, with paths of its own.
 void SceneBuilder::include(const Block& b) {
     const std::string* name = b.attribute("file");
@@ -87,7 +139,7 @@ void SceneBuilder::build_node(const Block& b) {
         path = *p + "/" + *name;
     }
     SceneObject& o = runtime_.scene().create(*name, parent);
-    by_path_[path].push_back(&o);
+    remember(o, path);
     last_ = &o;
     for (const Property& p : b.properties) {
         std::string e;
@@ -104,11 +156,18 @@ void SceneBuilder::build_node(const Block& b) {
         } else if (p.key == "active") {
             bool v = true;
             if (e = platform::fields::read(p.value, v); e.empty()) o.set_active(v);
+        } else if (p.key == "look_at") {
+            // Turned to face a point of its parent's space from where it stands, as a camera is
+            // aimed at the rider.
+            platform::Vec3 v;
+            if (e = platform::fields::read(p.value, v); e.empty())
+                o.set_local_rotation(platform::Quat::look_rotation(v - o.local_position()));
         } else if (p.key == "tag") {
             std::string v;
             if (e = platform::fields::read(p.value, v); e.empty()) o.set_tag(v);
         } else {
-            fail(p.line, "no node property \"" + p.key + "\" (position, rotation, scale, active, tag)");
+            fail(p.line,
+                 "no node property \"" + p.key + "\" (position, rotation, look_at, scale, active, tag)");
         }
         if (!e.empty()) fail(p.line, p.key + " should be " + e);
     }
@@ -127,31 +186,73 @@ void SceneBuilder::build_component(const Block& b) {
     }
     if (!o) fail(b.line, "a component comes after the node it belongs to");
     platform::Component* c = nullptr;
-    if (b.kind == "fields") {
-        // Fields set later than the component was added: they name objects made after it.
-        c = type->find(*o);
-        if (!c) fail(b.line, "the node holds no " + *type_name + " yet");
-    } else {
-        try {
-            c = &type->add(*o, b, *this);
-        } catch (const std::invalid_argument& e) {
-            fail(b.line, e.what());
-        }
+    try {
+        c = &type->add(*o, b, *this);
+    } catch (const std::invalid_argument& e) {
+        fail(b.line, e.what());
     }
-    for (const Property& p : b.properties) {
-        if (p.key.starts_with("on_")) {
-            bind_listener(*c, p);
-            continue;
+    for (const Property& p : b.properties) set_property(*type, *type_name, *c, p);
+}
+
+// Fields set later than the component was added: they name objects made after it. With several
+// types and nodes, paired in order, the same lines set the fields of each: scripts that keep
+// copies of the same values (the run flow's and the rider controller's track).
+void SceneBuilder::set_fields(const Block& b) {
+    const std::string* types = b.attribute("type");
+    const std::string* nodes = b.attribute("node");
+    if (!types || !nodes) fail(b.line, "fields need a type=\"...\" and a node=\"...\"");
+    auto words = [](std::string_view text) {
+        std::vector<std::string> out;
+        for (std::size_t at = 0; at <= text.size();) {
+            const std::size_t space = std::min(text.find(' ', at), text.size());
+            out.emplace_back(text.substr(at, space - at));
+            at = space + 1;
         }
-        if (p.key == "saved_number") {
-            show_saved_number(*c, p);
-            continue;
-        }
-        const platform::Field* f = type->bindings->field(p.key);
-        if (!f) fail(p.line, "no field \"" + p.key + "\" in " + *type_name);
-        if (std::string e = f->set(*c, p.value, *this); !e.empty())
-            fail(p.line, *type_name + "." + p.key + " (" + std::string(f->type) + ") should be " + e);
+        return out;
+    };
+    const auto type_names = words(*types);
+    const auto paths = words(*nodes);
+    if (type_names.size() != paths.size())
+        fail(b.line, "fields name as many nodes as types (" + std::to_string(type_names.size()) + " types, " +
+                         std::to_string(paths.size()) + " nodes)");
+    for (std::size_t i = 0; i < type_names.size(); ++i) {
+        const ComponentType* type = types_.find(type_names[i]);
+        if (!type) fail(b.line, "no component type \"" + type_names[i] + "\"");
+        std::string why;
+        SceneObject* o = object(paths[i], why);
+        if (!o) fail(b.line, "the node should be " + why);
+        platform::Component* c = type->find(*o);
+        if (!c) fail(b.line, "the node holds no " + type_names[i] + " yet");
+        for (const Property& p : b.properties) set_property(*type, type_names[i], *c, p);
     }
+}
+
+void SceneBuilder::set_property(const ComponentType& type, const std::string& type_name,
+                                platform::Component& c, const Property& p) {
+    if (p.key.starts_with("on_")) {
+        bind_listener(c, p);
+        return;
+    }
+    if (p.key == "saved_number") {
+        show_saved_number(c, p);
+        return;
+    }
+    if (p.key == "enabled") {
+        // Scripts and sound sources a later rule switches on (the rider controller after "GO!").
+        bool on = true;
+        if (!platform::fields::read(p.value, on).empty()) fail(p.line, "enabled should be true or false");
+        if (auto* script = dynamic_cast<platform::Behaviour*>(&c))
+            script->set_enabled(on);
+        else if (auto* source = dynamic_cast<platform::AudioSource*>(&c))
+            source->set_enabled(on);
+        else
+            fail(p.line, "only a script or a sound source is switched off in a file");
+        return;
+    }
+    const platform::Field* f = type.bindings->field(p.key);
+    if (!f) fail(p.line, "no field \"" + p.key + "\" in " + type_name);
+    if (std::string e = f->set(c, p.value, *this); !e.empty())
+        fail(p.line, type_name + "." + p.key + " (" + std::string(f->type) + ") should be " + e);
 }
 
 SceneBuilder::Call SceneBuilder::call(const Property& p) {
@@ -180,6 +281,10 @@ SceneBuilder::Call SceneBuilder::call(const Property& p) {
 // on_click_hide = @PATH NAME hides the object, under the listener name NAME. A scroll view's
 // on_begin_drag and on_end_drag call operations that take no argument.
 void SceneBuilder::bind_listener(platform::Component& c, const Property& p) {
+    if (p.key == "on_event" && dynamic_cast<platform::Animator*>(&c)) {
+        bind_event(c, p);
+        return;
+    }
     if (auto* button = dynamic_cast<platform::Button*>(&c)) {
         if (p.key == "on_click") {
             const Call k = call(p);
@@ -187,14 +292,15 @@ void SceneBuilder::bind_listener(platform::Component& c, const Property& p) {
                 fail(p.line, std::string(k.operation->name) + "'s argument should be " + e);
             return;
         }
-        if (p.key == "on_click_hide") {
+        if (p.key == "on_click_hide" || p.key == "on_click_show") {
+            const bool show = p.key == "on_click_show";
             const std::size_t space = p.value.find(' ');
             SceneObject* target = nullptr;
             if (std::string e = platform::fields::read_value(p.value.substr(0, space), target, *this);
                 !e.empty())
-                fail(p.line, "on_click_hide's object should be " + e);
-            if (space == std::string::npos) fail(p.line, "on_click_hide is written @PATH NAME");
-            button->add_listener([target] { target->set_active(false); }, p.value.substr(space + 1));
+                fail(p.line, p.key + "'s object should be " + e);
+            if (space == std::string::npos) fail(p.line, p.key + " is written @PATH NAME");
+            button->add_listener([target, show] { target->set_active(show); }, p.value.substr(space + 1));
             return;
         }
     }
@@ -212,6 +318,21 @@ void SceneBuilder::bind_listener(platform::Component& c, const Property& p) {
         }
     }
     fail(p.line, "no listener \"" + p.key + "\" on this component");
+}
+
+// on_event = EVENT @PATH Type.operation [argument]: the animator's clip event calls the operation,
+// each line one more handler, in order (the hoof beats at their volumes).
+void SceneBuilder::bind_event(platform::Component& c, const Property& p) {
+    const std::size_t space = p.value.find(' ');
+    if (space == std::string::npos || space == 0)
+        fail(p.line, "on_event is written EVENT @PATH Type.operation");
+    Property rest = p;
+    rest.value = p.value.substr(space + 1);
+    const Call k = call(rest);
+    std::function<void()> action;
+    if (std::string e = k.operation->action(*k.script, k.argument, *this, action); !e.empty())
+        fail(p.line, std::string(k.operation->name) + "'s argument should be " + e);
+    static_cast<platform::Animator&>(c).on_event(p.value.substr(0, space), std::move(action));
 }
 
 // saved_number = "KEY": a label's text so far, followed by the whole number saved under KEY as the
@@ -267,10 +388,14 @@ const platform::Template* find_template(std::string_view name) {
     return templates.emplace(std::string(name), std::move(t)).first->second.get();
 }
 
-void build_scene_file(platform::Runtime& runtime, std::string_view name) {
-    const std::string path = "content/" + std::string(name) + ".scene";
-    SceneBuilder builder(runtime, ComponentTypes::game());
-    builder.build(parse_scene_file(path, ContentFiles::instance().text(std::string(name) + ".scene")));
+SceneFile read_scene_file(std::string_view name) {
+    const std::string file = std::string(name) + ".scene";
+    return parse_scene_file("content/" + file, ContentFiles::instance().text(file));
+}
+
+void build_scene_file(platform::Runtime& runtime, std::string_view name, const Pieces& pieces) {
+    SceneBuilder builder(runtime, ComponentTypes::game(), pieces);
+    builder.build(read_scene_file(name));
 }
 
 }  // namespace content

@@ -3,9 +3,12 @@
 // [component] block adds a component to the last node (or to the one its node="PATH" names) and
 // sets its fields from its property lines, in the file's order, which is the order the objects
 // come to life in; a [fields] block sets more fields on a component added earlier, once the
-// objects they name exist. References are paths from the scene's root, resolved among the objects the
-// file has made so far.
+// objects they name exist; one [fields] block may set the same values on several scripts. A [build]
+// block runs a piece of the scene that code makes (a rule, not a layout), and the objects it made
+// may be named from then on. References are paths from the scene's root, resolved among the
+// objects the file has made so far.
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,9 +24,13 @@ class SceneObject;
 
 namespace content {
 
+// The pieces a scene's code makes, by the name a [build name="NAME" node="PATH"] block calls them;
+// each is given the object at PATH.
+using Pieces = std::map<std::string, std::function<void(platform::SceneObject&)>, std::less<>>;
+
 class SceneBuilder final : public platform::References {
 public:
-    SceneBuilder(platform::Runtime& runtime, const ComponentTypes& types);
+    SceneBuilder(platform::Runtime& runtime, const ComponentTypes& types, Pieces pieces = {});
     // Builds the file into the current scene; a wrong line throws ContentError naming it.
     void build(const SceneFile& file);
     // Builds a template's file under the clone's root: nodes without a parent go under it, blocks
@@ -32,10 +39,17 @@ public:
 
     platform::SceneObject* object(std::string_view path, std::string& error) override;
     const void* asset(std::string_view kind, std::string_view name) override;
+    std::vector<platform::SceneObject*> objects(std::string_view path) override;
 
 private:
     void build_node(const Block& b);
     void build_component(const Block& b);
+    void set_fields(const Block& b);
+    void set_property(const ComponentType& type, const std::string& type_name, platform::Component& c,
+                      const Property& p);
+    void build_piece(const Block& b);
+    void remember(platform::SceneObject& o, std::string path);
+    void remember_below(platform::SceneObject& o, const std::string& path);
     void build_physics(const Block& b);
     void include(const Block& b);
     // "@PATH Type.operation [argument]": the script and the operation a listener calls.
@@ -47,18 +61,23 @@ private:
     Call call(const Property& p);
     void bind_listener(platform::Component& c, const Property& p);
     void show_saved_number(platform::Component& c, const Property& p);
+    void bind_event(platform::Component& c, const Property& p);
     [[noreturn]] void fail(int line, const std::string& what) const;
 
     platform::Runtime& runtime_;
     const ComponentTypes& types_;
+    Pieces pieces_;
     const SceneFile* file_ = nullptr;
     std::map<std::string, std::vector<platform::SceneObject*>, std::less<>> by_path_;
+    std::map<const platform::SceneObject*, std::string> paths_;
     platform::SceneObject* last_ = nullptr;
     platform::SceneObject* root_ = nullptr;
 };
 
-// Builds the scene file named `name` ("paddock" for content/paddock.scene).
-void build_scene_file(platform::Runtime& runtime, std::string_view name);
+// The scene file named `name` ("paddock" for content/paddock.scene), read.
+SceneFile read_scene_file(std::string_view name);
+// Builds the scene file named `name`, with the pieces its [build] blocks call.
+void build_scene_file(platform::Runtime& runtime, std::string_view name, const Pieces& pieces = {});
 // The template content/NAME.template describes, read once; nullptr for no such file.
 const platform::Template* find_template(std::string_view name);
 

@@ -1,16 +1,13 @@
 #include "scenes/townprops.h"
 
-#include "actors/archerbow.h"
 #include "actors/arrowscript.h"
 #include "actors/coinrotate.h"
 #include "actors/effectmotion.h"
 #include "actors/enemyposer.h"
 #include "actors/enemyscript.h"
-#include "actors/panelslide.h"
 #include "platform/audio.h"
 #include "platform/physics.h"
 #include "platform/render.h"
-#include "platform/ui.h"
 #include "scenes/sceneparts.h"
 #include "scenes/townanimations.h"
 #include "scenes/townfigures.h"
@@ -24,9 +21,6 @@ using platform::Vec3;
 
 namespace {
 
-const platform::AudioClip kCoinClip{"coin"};
-const platform::AudioClip kPickClip{"pickable2"};
-const platform::AudioClip kDeathClip{"deathsound"};
 const platform::AudioClip kEnemyDeathClip{"enemydeath"};
 constexpr Vec3 kHazardWhite{0.96f, 0.96f, 0.92f};
 constexpr Vec3 kHazardDark{0.22f, 0.07f, 0.06f};
@@ -179,70 +173,11 @@ const platform::Template& blood_template() {
 
 }  // namespace
 
-death& build_rider_actors(SceneObject& rider, SceneObject& archer, platform::Animator& horse,
-                          platform::Animator& man) {
-    // The bow on the archer: its arrow leaves from the shooting clip's events.
-    SceneObject& bow_obj = child(archer, "bow", {0.4f, 0.3f, 0.5f});
-    auto& bow = bow_obj.add<archerbow>();
-    SceneObject& dummy = child(bow_obj, "arrowdummy");
-    mesh(dummy, "arrow", {0.08f, 0.08f, 1.2f}, {0.9f, 0.8f, 0.6f});
-    dummy.set_active(false);
-    bow.arrowdummy = &dummy;
-    bow.arrowinspos = &child(bow_obj, "arrowinspos", {0, 0, 1.5f});
-    bow.arrowprefab = &arrow_template();
-    man.bind_event<&archerbow::showarrow>(bow);
-    man.bind_event<&archerbow::instantiatearrow>(bow);
-    man.bind_event<&archerbow::hidearrow>(bow);
-
-    SceneObject& boost_fx = child(rider, "boostparticel", {0, 1.5f, -2});
-    mesh(boost_fx, "trail", {2, 2, 4}, {0.3f, 0.5f, 1});
-    auto& rush = boost_fx.add<effectmotion>();
-    rush.pulse = 0.12f;
-    rush.pulse_rate = 7;
-    boost_fx.set_active(false);
-    SceneObject& shield_fx = child(rider, "sheildparticle", {0, 1.5f, 0});
-    mesh(shield_fx, "shield", {3, 3.5f, 4.5f}, {0.5f, 0.9f, 1});
-    auto& glow = shield_fx.add<effectmotion>();
-    glow.spin = 40;
-    glow.pulse = 0.05f;
-    glow.pulse_rate = 1.5f;
-    shield_fx.set_active(false);
-
-    // The hazard volume: a trigger of its own layer, moving with the rider.
-    SceneObject& hazard = child(rider, "hazard");
-    hazard.add<platform::Body>();
-    box(hazard, {1.6f, 2.6f, 3.6f}, {0, 1.5f, 0}, layers::hazard, true);
-    auto& pickup_sound = hazard.add<platform::AudioSource>();
-    auto& rules = hazard.add<death>();
-    rules.sound = &pickup_sound;
-    rules.coinclip = &kCoinClip;
-    rules.pickable2 = &kPickClip;
-    rules.coinpickparticle = &sparkle_template();
-    rules.coinpickpos = &child(rider, "coinpickpos", {0, 2, 2});
-    rules.boostparticel = &boost_fx;
-    rules.sheildparticle = &shield_fx;
-    rules.running = rider.get<platform::AudioSource>();
-    rules.deathsound = &kDeathClip;
-    rules.horse = &horse;
-    rules.ArcherAnim = &man;
-    return rules;
-}
-
-void build_death_panel(SceneObject& panel, SceneObject& gameplay, death& rules) {
-    rules.deathpanel = &panel;
-    rules.gameplay = &gameplay;
-    auto& backdrop = panel.add<platform::Image>();
-    backdrop.rect = {560, 200, 800, 560};
-    backdrop.sprite = "deathpanel";
-    auto& slide = panel.add<panelslide>();
-    slide.panel = &backdrop;
-    slide.target = &rules;
-    auto& gem = button(panel, "gemrevive", {620, 420, 330, 120}, "Revive: 1 gem");
-    gem.on_click<&death::clickonreward>(rules);
-    auto& advert = button(panel, "advertrevive", {970, 420, 330, 120}, "Revive: watch");
-    advert.on_click<&death::ShowRewardedAd>(rules);
-    for (auto* b : {&gem, &advert}) b->object().get_in_children<platform::Text>()->font_size = 40;
-    button(panel, "giveup", {760, 600, 400, 110}, "No thanks").on_click<&death::gameover>(rules);
+const platform::Template* town_template(std::string_view name) {
+    for (const platform::Template* t :
+         {&coin_template(), &enemy_template(), &arrow_template(), &sparkle_template()})
+        if (t->name == name) return t;
+    return nullptr;
 }
 
 }  // namespace scenes
