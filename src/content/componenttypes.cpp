@@ -4,8 +4,10 @@
 
 #include "actors/archerbow.h"
 #include "actors/archerposer.h"
+#include "actors/arrowscript.h"
 #include "actors/camerarotation.h"
 #include "actors/camerashake.h"
+#include "actors/coinrotate.h"
 #include "actors/death.h"
 #include "actors/effectmotion.h"
 #include "actors/gameplayhorsecolor.h"
@@ -202,6 +204,8 @@ ComponentTypes make_game_types() {
     t.add<gamemanager>("gamemanager", gamemanager::bindings());
     t.add<horsecontroller>("horsecontroller", horsecontroller::bindings());
     t.add<PlayGamesServices>("PlayGamesServices", PlayGamesServices::bindings());
+    t.add<coinrotate>("coinrotate", coinrotate::bindings());
+    t.add<arrowscript>("arrowscript", arrowscript::bindings());
     return t;
 }
 

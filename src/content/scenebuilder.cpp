@@ -49,7 +49,7 @@ void SceneBuilder::build(const SceneFile& file) {
         else if (b.kind == "physics")
             build_physics(b);
         else if (b.kind == "template" && root_)
-            continue;
+            set_node_properties(*root_, b);  // the root's own: a street prop's tag
         else if (b.kind == "include")
             include(b);
         else
@@ -141,6 +141,10 @@ void SceneBuilder::build_node(const Block& b) {
     SceneObject& o = runtime_.scene().create(*name, parent);
     remember(o, path);
     last_ = &o;
+    set_node_properties(o, b);
+}
+
+void SceneBuilder::set_node_properties(SceneObject& o, const Block& b) {
     for (const Property& p : b.properties) {
         std::string e;
         if (p.key == "position") {
@@ -362,9 +366,18 @@ void SceneBuilder::build_physics(const Block& b) {
     }
 }
 
-const platform::Template* find_template(std::string_view name) {
-    static std::map<std::string, std::unique_ptr<platform::Template>, std::less<>> templates;
-    if (auto it = templates.find(name); it != templates.end()) return it->second.get();
+namespace {
+
+// content/NAME.template read once, with its root's name; nullptr for no such file.
+struct TemplateFile {
+    std::string file_name;
+    std::shared_ptr<const SceneFile> file;
+    std::string root_name;
+    platform::Quat rotation = platform::Quat::identity();  // the template's own, clones are made with
+};
+const TemplateFile* template_file(std::string_view name) {
+    static std::map<std::string, TemplateFile, std::less<>> files;
+    if (auto it = files.find(name); it != files.end()) return &it->second;
     const std::string file_name = std::string(name) + ".template";
     const auto names = ContentFiles::instance().names();
     if (std::find(names.begin(), names.end(), file_name) == names.end()) return nullptr;
@@ -374,18 +387,51 @@ const platform::Template* find_template(std::string_view name) {
     const std::string* root_name = head && head->kind == "template" ? head->attribute("name") : nullptr;
     if (!root_name)
         throw ContentError(file->path, head ? head->line : 1, "a template starts [template name=\"...\"]");
+    // [template name="arrow" rotation="-90 0 0"]: the turn it is stored with, in Euler degrees.
+    platform::Quat rotation = platform::Quat::identity();
+    if (const std::string* turn = head->attribute("rotation")) {
+        platform::Vec3 v;
+        if (!platform::fields::read(*turn, v).empty())
+            throw ContentError(file->path, head->line, "a template's rotation should be three numbers");
+        rotation = platform::Quat::euler(v.x, v.y, v.z);
+    }
+    const std::string root = *root_name;
+    return &files.emplace(std::string(name), TemplateFile{file_name, std::move(file), root, rotation})
+                .first->second;
+}
+
+// Builds the template's blocks under `root`; read once, unless a folder is being edited: then
+// every build reads the file afresh.
+void build_template_file(SceneObject& root, const TemplateFile& t) {
+    SceneBuilder builder(root.runtime(), ComponentTypes::game());
+    const ContentFiles& files = ContentFiles::instance();
+    if (files.folder().empty())
+        builder.build_under(root, *t.file);
+    else
+        builder.build_under(root, parse_scene_file("content/" + t.file_name, files.text(t.file_name)));
+}
+
+}  // namespace
+
+const platform::Template* find_template(std::string_view name) {
+    static std::map<std::string, std::unique_ptr<platform::Template>, std::less<>> templates;
+    if (auto it = templates.find(name); it != templates.end()) return it->second.get();
+    const TemplateFile* file = template_file(name);
+    if (!file) return nullptr;
     auto t = std::make_unique<platform::Template>();
-    t->name = *root_name;
-    // Read once, unless a folder is being edited: then every clone reads the file afresh.
-    t->build = [file, file_name](SceneObject& root) {
-        SceneBuilder builder(root.runtime(), ComponentTypes::game());
-        const ContentFiles& files = ContentFiles::instance();
-        if (files.folder().empty())
-            builder.build_under(root, *file);
-        else
-            builder.build_under(root, parse_scene_file("content/" + file_name, files.text(file_name)));
-    };
+    t->name = file->root_name;
+    t->rotation = file->rotation;
+    t->build = [file](SceneObject& root) { build_template_file(root, *file); };
     return templates.emplace(std::string(name), std::move(t)).first->second.get();
+}
+
+SceneObject& build_in_place(SceneObject& parent, std::string_view name, platform::Vec3 at) {
+    const TemplateFile* file = template_file(name);
+    if (!file) throw ContentError("content/" + std::string(name) + ".template", 1, "no such template file");
+    SceneObject& root = parent.runtime().scene().create(file->root_name, &parent);
+    root.set_local_position(at);
+    build_template_file(root, *file);
+    return root;
 }
 
 SceneFile read_scene_file(std::string_view name) {

@@ -43,6 +43,7 @@ public:
 
 private:
     void build_node(const Block& b);
+    void set_node_properties(platform::SceneObject& o, const Block& b);
     void build_component(const Block& b);
     void set_fields(const Block& b);
     void set_property(const ComponentType& type, const std::string& type_name, platform::Component& c,
@@ -80,5 +81,10 @@ SceneFile read_scene_file(std::string_view name);
 void build_scene_file(platform::Runtime& runtime, std::string_view name, const Pieces& pieces = {});
 // The template content/NAME.template describes, read once; nullptr for no such file.
 const platform::Template* find_template(std::string_view name);
+// The template's tree built as ordinary objects, not a clone: under `parent` at `at`, its root
+// named as the template says (a street prop, which the dumps show as the street's own). No such
+// file throws ContentError.
+platform::SceneObject& build_in_place(platform::SceneObject& parent, std::string_view name,
+                                      platform::Vec3 at);
 
 }  // namespace content

@@ -39,7 +39,7 @@ public:
     // The asset of that kind by name ("clip", "horseturn"), or nullptr.
     virtual const void* asset(std::string_view kind, std::string_view name) = 0;
     // Every object a path names, in the order they were made (a list's "@trackone/enemymarker*").
-    virtual std::vector<SceneObject*> objects(std::string_view path) = 0;
+    virtual std::vector<SceneObject*> objects(std::string_view /*path*/) { return {}; }
 };
 
 // The kind of asset a field may point at, as the asset catalogues name it. A game type becomes an

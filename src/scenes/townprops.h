@@ -8,13 +8,14 @@
 
 namespace scenes {
 
-const platform::Template& coin_template();
+// The enemy, cloned onto the segments' enemy markers; the coin, the arrow and the effects are
+// template files.
 const platform::Template& enemy_template();
 
-// A pickup or obstacle of the street, a child of its segment at `at` (segment coordinates).
+// A pickup or obstacle of the street, a child of its segment at `at` (segment coordinates), as
+// its content file describes it; coin places and enemy markers are the segment's lists, not props.
 void build_prop(platform::SceneObject& segment, StreetItem::Kind kind, platform::Vec3 at);
-// The templates by name, for the scene file: "coin", "enemy", "arrow" and "coinpickparticle";
-// nullptr for another name.
+// The templates made in code by name, for the scene file: "enemy"; nullptr for another name.
 const platform::Template* town_template(std::string_view name);
 
 }  // namespace scenes

@@ -1,6 +1,7 @@
-// Every content file builds, and everything it names exists: each binding resolves (the build
-// stops on one that does not), each mesh a renderer shows is a shape of the library, each sprite
-// a picture, each clip a sound. The builder's errors name the file and line of the fault.
+// Every content file builds (a template is cloned), and everything it names exists: each binding
+// resolves (the build stops on one that does not), each mesh a renderer shows is a shape of the
+// library, each sprite a picture, each clip a sound. The builder's errors name the file and line
+// of the fault.
 
 #include "content/contentfiles.h"
 
@@ -78,14 +79,22 @@ TEST_F(ContentFilesTest, EveryFileBuildsAndNamesOnlyWhatExists) {
     const auto names = content::ContentFiles::instance().names();
     ASSERT_FALSE(names.empty());
     for (const std::string& name : names) {
-        if (!name.ends_with(".scene")) continue;
+        const bool scene = name.ends_with(".scene");
+        const bool clone = name.ends_with(".template");
+        if (!scene && !clone) continue;
         SCOPED_TRACE(name);
-        const std::string text = content::ContentFiles::instance().text(name);
         engine::World w{{}, prefs, log};
-        // The town's street, houses and figures are made by its code, at the file's [build] blocks.
-        const scenes::TownSettings town;
-        EXPECT_NO_THROW(build(w, "content/" + name, text,
-                              name == "town.scene" ? scenes::town_pieces(w, town) : content::Pieces{}));
+        if (scene) {
+            // The town's street, houses and figures are made by its code, at the file's [build] blocks.
+            const scenes::TownSettings town;
+            EXPECT_NO_THROW(build(w, "content/" + name, content::ContentFiles::instance().text(name),
+                                  name == "town.scene" ? scenes::town_pieces(w, town) : content::Pieces{}));
+        } else {
+            const auto* t =
+                content::find_template(name.substr(0, name.size() - std::string(".template").size()));
+            ASSERT_NE(t, nullptr);
+            EXPECT_NO_THROW(w.clone(*t, {}, t->rotation));
+        }
         for (const auto* o : w.objects()) {
             if (auto* m = o->get<platform::MeshRenderer>()) {
                 EXPECT_TRUE(meshes.count(m->mesh)) << o->name();
