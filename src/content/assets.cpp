@@ -14,7 +14,6 @@
 #include "promo/crosspromotiondatabase.h"
 #include "scenes/paddock.h"
 #include "scenes/townanimations.h"
-#include "scenes/townprops.h"
 
 namespace content {
 
@@ -69,10 +68,7 @@ const void* find_asset(platform::Runtime& rt, std::string_view kind, std::string
         return nullptr;
     }
     if (kind == "graph") return graph(name);
-    if (kind == "template") {
-        if (const platform::Template* t = find_template(name)) return t;
-        return scenes::town_template(name);
-    }
+    if (kind == "template") return find_template(name);
     if (kind == "materials" && name == "archer") return &kArcherCatalogue;
     if (kind == "looks" && name == "shop-horses") return &kShopHorseCatalogue;
     if (kind == "crosspromotion" && name == "shipped") return &shipped_cross_promotion();

@@ -10,6 +10,8 @@
 #include "actors/coinrotate.h"
 #include "actors/death.h"
 #include "actors/effectmotion.h"
+#include "actors/enemyposer.h"
+#include "actors/enemyscript.h"
 #include "actors/gameplayhorsecolor.h"
 #include "actors/horseposer.h"
 #include "actors/horsesounds.h"
@@ -206,6 +208,8 @@ ComponentTypes make_game_types() {
     t.add<PlayGamesServices>("PlayGamesServices", PlayGamesServices::bindings());
     t.add<coinrotate>("coinrotate", coinrotate::bindings());
     t.add<arrowscript>("arrowscript", arrowscript::bindings());
+    t.add<enemyscript>("enemyscript", enemyscript::bindings());
+    t.add<enemyposer>("enemyposer", enemyposer::bindings());
     return t;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Collision layers of "Town", for what its code makes; content/town.scene says which of them meet
-// and uses the same numbers.
+// Collision layers of "Town", for the code that tells things apart by them (the autopilot); the
+// content files give objects the same numbers, and content/town.scene says which of them meet.
 
 #include "platform/physics.h"
 
