@@ -3,9 +3,12 @@
 // from it. The three operations are bound to events of the archer's shooting animation.
 
 #include "platform/behaviour.h"
+#include "platform/fields.h"
 
 class archerbow : public platform::Behaviour {
 public:
+    // The fields and operations a scene file may set and call.
+    static const platform::Bindings& bindings();
     platform::SceneObject* arrowdummy = nullptr;      // the arrow shown on the string
     const platform::Template* arrowprefab = nullptr;  // the flying arrow (arrowscript, collider, tag "arrow")
     platform::SceneObject* arrowinspos = nullptr;     // where the flying arrow appears

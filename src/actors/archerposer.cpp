@@ -91,3 +91,10 @@ void archerposer::pose_bow(float draw) {
         }
     }
 }
+
+const platform::Bindings& archerposer::bindings() {
+    static const platform::Bindings b = platform::BindingsOf<archerposer>()
+                                            .field("man", &archerposer::man)
+                                            .field("horse", &archerposer::horse);
+    return b;
+}

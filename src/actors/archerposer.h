@@ -7,6 +7,7 @@
 
 #include "platform/animation.h"
 #include "platform/behaviour.h"
+#include "platform/fields.h"
 #include "platform/render.h"
 
 // The parts the poser lays out; nothing else moves them.
@@ -25,6 +26,8 @@ struct ArcherModel {
 
 class archerposer : public platform::Behaviour {
 public:
+    // The fields and operations a scene file may set and call.
+    static const platform::Bindings& bindings();
     platform::Animator* man = nullptr;
     platform::Animator* horse = nullptr;  // the stride the rider sits
     ArcherModel model;

@@ -23,3 +23,8 @@ void arrowscript::on_frame() {
     const Vec3 e = o.local_rotation().euler_angles();
     o.set_local_rotation(Quat::euler(e.x - 90.0f, e.y, e.z));
 }
+
+const platform::Bindings& arrowscript::bindings() {
+    static const platform::Bindings b = platform::BindingsOf<arrowscript>();
+    return b;
+}

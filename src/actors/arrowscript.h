@@ -5,8 +5,13 @@
 // convention it relies on are explained in docs/arrows.md.
 
 #include "platform/behaviour.h"
+#include "platform/fields.h"
 
 class arrowscript : public platform::Behaviour {
+public:
+    // The fields and operations a scene file may set and call.
+    static const platform::Bindings& bindings();
+
 private:
     void on_first_frame() override;
     void on_frame() override;

@@ -10,3 +10,9 @@ void camerarotation::on_frame() {
     o.set_position(pivot + turn * (o.position() - pivot));
     o.set_rotation(turn * o.rotation());
 }
+
+const platform::Bindings& camerarotation::bindings() {
+    static const platform::Bindings b =
+        platform::BindingsOf<camerarotation>().field("target", &camerarotation::target);
+    return b;
+}

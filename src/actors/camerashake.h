@@ -3,9 +3,12 @@
 // added to the camera's position. Nothing moves it back.
 
 #include "platform/behaviour.h"
+#include "platform/fields.h"
 
 class camerashake : public platform::Behaviour {
 public:
+    // The fields and operations a scene file may set and call.
+    static const platform::Bindings& bindings();
     platform::SceneObject* cam = nullptr;
     float power = 0.1f;
 

@@ -57,3 +57,8 @@ void coinrotate::on_frame() {
     if (platform::distance(here, rider) < 35.0f)
         object().set_position(platform::move_towards(here, rider, 100.0f * time().delta()));
 }
+
+const platform::Bindings& coinrotate::bindings() {
+    static const platform::Bindings b = platform::BindingsOf<coinrotate>();
+    return b;
+}

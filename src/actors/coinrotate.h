@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "platform/behaviour.h"
+#include "platform/fields.h"
 
 class coinrotate : public platform::Behaviour {
 public:
+    // The fields and operations a scene file may set and call.
+    static const platform::Bindings& bindings();
     // The run-wide magnet flag: reads and writes as a bool. Starting the magnet wakes every coin.
     class Magnet {
     public:

@@ -194,3 +194,24 @@ void death::gameover() {
     if (gamemanager::score >= prefs().get_int(keys::heighestscore))
         prefs().set_int(keys::heighestscore, gamemanager::score);
 }
+
+const platform::Bindings& death::bindings() {
+    static const platform::Bindings b = platform::BindingsOf<death>()
+                                            .field("sound", &death::sound)
+                                            .field("coinclip", &death::coinclip)
+                                            .field("pickable2", &death::pickable2)
+                                            .field("coinpickparticle", &death::coinpickparticle)
+                                            .field("coinpickpos", &death::coinpickpos)
+                                            .field("boostparticel", &death::boostparticel)
+                                            .field("deathpanel", &death::deathpanel)
+                                            .field("gameplay", &death::gameplay)
+                                            .field("sheildparticle", &death::sheildparticle)
+                                            .field("running", &death::running)
+                                            .field("deathsound", &death::deathsound)
+                                            .field("horse", &death::horse)
+                                            .field("ArcherAnim", &death::ArcherAnim)
+                                            .operation<&death::clickonreward>()
+                                            .operation<&death::ShowRewardedAd>()
+                                            .operation<&death::gameover>();
+    return b;
+}

@@ -12,9 +12,12 @@
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/behaviour.h"
+#include "platform/fields.h"
 
 class death : public platform::Behaviour {
 public:
+    // The fields and operations a scene file may set and call.
+    static const platform::Bindings& bindings();
     // Pickups, set with the scene.
     platform::AudioSource* sound = nullptr;  // plays every pickup sound and the death sound
     const platform::AudioClip* coinclip = nullptr;

@@ -25,3 +25,13 @@ void effectmotion::on_frame() {
         o.set_local_position(o.local_position() + o.local_rotation() * platform::Vec3{0, rise * dt, 0});
     if (age_ >= grow && spin == 0 && rise == 0 && pulse == 0) set_enabled(false);
 }
+
+const platform::Bindings& effectmotion::bindings() {
+    static const platform::Bindings b = platform::BindingsOf<effectmotion>()
+                                            .field("grow", &effectmotion::grow)
+                                            .field("spin", &effectmotion::spin)
+                                            .field("rise", &effectmotion::rise)
+                                            .field("pulse", &effectmotion::pulse)
+                                            .field("pulse_rate", &effectmotion::pulse_rate);
+    return b;
+}

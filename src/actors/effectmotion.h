@@ -3,9 +3,12 @@
 // swells and shrinks; each motion is off at 0. A motion with nothing left to do stops calling.
 
 #include "platform/behaviour.h"
+#include "platform/fields.h"
 
 class effectmotion : public platform::Behaviour {
 public:
+    // The fields and operations a scene file may set and call.
+    static const platform::Bindings& bindings();
     float grow = 0;        // seconds to grow from a fifth of its size to all of it
     float spin = 0;        // degrees a second
     float rise = 0;        // units a second, along its own up

@@ -34,3 +34,10 @@ void enemyposer::on_after_frame() {
         sword->set_local_rotation(Quat::euler(state == "swing" ? swing_at(t) : kRest, 0, 0));
     }
 }
+
+const platform::Bindings& enemyposer::bindings() {
+    static const platform::Bindings b = platform::BindingsOf<enemyposer>()
+                                            .field("body", &enemyposer::body)
+                                            .field("sword", &enemyposer::sword);
+    return b;
+}

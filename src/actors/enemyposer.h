@@ -4,9 +4,12 @@
 
 #include "platform/animation.h"
 #include "platform/behaviour.h"
+#include "platform/fields.h"
 
 class enemyposer : public platform::Behaviour {
 public:
+    // The fields and operations a scene file may set and call.
+    static const platform::Bindings& bindings();
     platform::SceneObject* body = nullptr;   // the animated figure (asleep until the rider nears)
     platform::SceneObject* sword = nullptr;  // the sword arm, from its shoulder
 

@@ -55,3 +55,16 @@ void enemyscript::on_collision_enter(SceneObject& other) {
     scene().destroy(other);
     scene().destroy(object(), 5.0f);
 }
+
+const platform::Bindings& enemyscript::bindings() {
+    static const platform::Bindings b = platform::BindingsOf<enemyscript>()
+                                            .field("player", &enemyscript::player)
+                                            .field("activatedistance", &enemyscript::activatedistance)
+                                            .field("child", &enemyscript::child)
+                                            .field("sword", &enemyscript::sword)
+                                            .field("blood", &enemyscript::blood)
+                                            .field("bloodpoint", &enemyscript::bloodpoint)
+                                            .field("deathsounds", &enemyscript::deathsounds)
+                                            .field("animpic", &enemyscript::animpic);
+    return b;
+}

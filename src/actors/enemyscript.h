@@ -10,9 +10,12 @@
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/behaviour.h"
+#include "platform/fields.h"
 
 class enemyscript : public platform::Behaviour {
 public:
+    // The fields and operations a scene file may set and call.
+    static const platform::Bindings& bindings();
     platform::SceneObject* player = nullptr;  // the rider; found by the tag "Player" when not set
     float activatedistance = 300;             // reset to 300 on the first frame
     platform::SceneObject* child = nullptr;   // the body, with the "attack" / "mar" animation controller

@@ -17,3 +17,10 @@ void GamePlayHorseColor::on_first_frame() {
     if (horse->materials.empty()) horse->materials.emplace_back();
     horse->materials.front().main_texture = horsecolor[static_cast<std::size_t>(i)].main_texture;
 }
+
+const platform::Bindings& GamePlayHorseColor::bindings() {
+    static const platform::Bindings b = platform::BindingsOf<GamePlayHorseColor>()
+                                            .field("horse", &GamePlayHorseColor::horse)
+                                            .field("horsecolor", &GamePlayHorseColor::horsecolor);
+    return b;
+}

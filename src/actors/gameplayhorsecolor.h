@@ -6,10 +6,13 @@
 #include <span>
 
 #include "platform/behaviour.h"
+#include "platform/fields.h"
 #include "platform/render.h"
 
 class GamePlayHorseColor : public platform::Behaviour {
 public:
+    // The fields and operations a scene file may set and call.
+    static const platform::Bindings& bindings();
     platform::MeshRenderer* horse = nullptr;
     std::span<const platform::Material> horsecolor;
 

@@ -114,3 +114,8 @@ void horseposer::pose_ragdoll(float t) {
     const float splay[4] = {-40, -20, 30, 50};
     for (int i = 0; i < 4; ++i) pitch(ragdoll.legs[i], splay[i] * u);
 }
+
+const platform::Bindings& horseposer::bindings() {
+    static const platform::Bindings b = platform::BindingsOf<horseposer>().field("horse", &horseposer::horse);
+    return b;
+}

@@ -9,6 +9,7 @@
 
 #include "platform/animation.h"
 #include "platform/behaviour.h"
+#include "platform/fields.h"
 #include "platform/render.h"
 
 struct HorseModel {
@@ -22,6 +23,8 @@ struct HorseModel {
 
 class horseposer : public platform::Behaviour {
 public:
+    // The fields and operations a scene file may set and call.
+    static const platform::Bindings& bindings();
     platform::Animator* horse = nullptr;
     HorseModel live;
     HorseModel ragdoll;  // shown instead of the live figure while the horse is down

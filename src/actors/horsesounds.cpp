@@ -25,3 +25,23 @@ void horsesounds::playkhur3(float volume) {
 void horsesounds::playkhur4(float volume) {
     play(khur4, volume);
 }
+
+const platform::Bindings& horsesounds::bindings() {
+    static const platform::Bindings b = platform::BindingsOf<horsesounds>()
+                                            .field("abc", &horsesounds::abc)
+                                            .field("horsejump", &horsesounds::horsejump)
+                                            .field("horsewinning", &horsesounds::horsewinning)
+                                            .field("horseturn", &horsesounds::horseturn)
+                                            .field("khur1", &horsesounds::khur1)
+                                            .field("khur2", &horsesounds::khur2)
+                                            .field("khur3", &horsesounds::khur3)
+                                            .field("khur4", &horsesounds::khur4)
+                                            .operation<&horsesounds::playjump>()
+                                            .operation<&horsesounds::playwin>()
+                                            .operation<&horsesounds::playturn>()
+                                            .operation<&horsesounds::playkhur1>()
+                                            .operation<&horsesounds::playkhur2>()
+                                            .operation<&horsesounds::playkhur3>()
+                                            .operation<&horsesounds::playkhur4>();
+    return b;
+}

@@ -4,9 +4,12 @@
 
 #include "platform/audio.h"
 #include "platform/behaviour.h"
+#include "platform/fields.h"
 
 class horsesounds : public platform::Behaviour {
 public:
+    // The fields and operations a scene file may set and call.
+    static const platform::Bindings& bindings();
     platform::AudioSource* abc = nullptr;
     const platform::AudioClip* horsejump = nullptr;
     const platform::AudioClip* horsewinning = nullptr;

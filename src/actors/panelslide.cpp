@@ -50,3 +50,12 @@ void panelslide::on_frame() {
     arrived_ = true;
     if (target) target->showbanner();
 }
+
+const platform::Bindings& panelslide::bindings() {
+    static const platform::Bindings b = platform::BindingsOf<panelslide>()
+                                            .field("panel", &panelslide::panel)
+                                            .field("target", &panelslide::target)
+                                            .field("seconds", &panelslide::seconds)
+                                            .field("restx", &panelslide::restx);
+    return b;
+}

@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "platform/behaviour.h"
+#include "platform/fields.h"
 #include "platform/ui.h"
 
 class death;
 
 class panelslide : public platform::Behaviour {
 public:
+    // The fields and operations a scene file may set and call.
+    static const platform::Bindings& bindings();
     platform::Widget* panel = nullptr;  // the panel's backdrop, whose rect moves
     death* target = nullptr;
     float seconds = 0.5f;  // length of the slide

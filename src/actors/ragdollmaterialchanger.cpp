@@ -17,3 +17,10 @@ void ragdollmaterialchanger::on_first_frame() {
     if (horse->materials.empty()) horse->materials.emplace_back();
     horse->materials.front().main_texture = &horseimages[static_cast<std::size_t>(i)];
 }
+
+const platform::Bindings& ragdollmaterialchanger::bindings() {
+    static const platform::Bindings b = platform::BindingsOf<ragdollmaterialchanger>()
+                                            .field("horse", &ragdollmaterialchanger::horse)
+                                            .field("horseimages", &ragdollmaterialchanger::horseimages);
+    return b;
+}

@@ -7,3 +7,8 @@ void SetColliderSize::on_enable() {
     const auto* widget = object().get<platform::Widget>();
     if (area && widget) area->size = {widget->rect.width, widget->rect.height};
 }
+
+const platform::Bindings& SetColliderSize::bindings() {
+    static const platform::Bindings b = platform::BindingsOf<SetColliderSize>();
+    return b;
+}

@@ -3,8 +3,13 @@
 // script is enabled.
 
 #include "platform/behaviour.h"
+#include "platform/fields.h"
 
 class SetColliderSize : public platform::Behaviour {
+public:
+    // The fields and operations a scene file may set and call.
+    static const platform::Bindings& bindings();
+
 private:
     void on_enable() override;
 };

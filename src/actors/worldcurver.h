@@ -7,9 +7,12 @@
 #include <string_view>
 
 #include "platform/behaviour.h"
+#include "platform/fields.h"
 
 class WorldCurver : public platform::Behaviour {
 public:
+    // The fields and operations a scene file may set and call.
+    static const platform::Bindings& bindings();
     static constexpr float kMaxCurve = 0.05f;
     float curveStrength = 0.01f;
 

@@ -10,3 +10,8 @@ void ShowNativeAdvance::on_enable() {
 void ShowNativeAdvance::on_disable() {
     if (GoogleAdMobController::Instance) GoogleAdMobController::Instance->HideNativeAdvance();
 }
+
+const platform::Bindings& ShowNativeAdvance::bindings() {
+    static const platform::Bindings b = platform::BindingsOf<ShowNativeAdvance>();
+    return b;
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <span>
 #include <string>
 
 #include "content/contentfiles.h"
@@ -12,6 +13,7 @@
 #include "platform/runtime.h"
 #include "promo/crosspromotiondatabase.h"
 #include "scenes/paddock.h"
+#include "scenes/townanimations.h"
 
 namespace content {
 
@@ -43,6 +45,18 @@ const platform::Texture* look(platform::Runtime& rt, std::string_view name) {
     return nullptr;
 }
 
+const platform::AnimatorGraph* graph(std::string_view name) {
+    if (name == "paddockhorse") return &scenes::paddock_horse_graph();
+    if (name == "horse") return &scenes::horse_graph();
+    if (name == "archer") return &scenes::archer_graph();
+    if (name == "enemy") return &scenes::enemy_graph();
+    return nullptr;
+}
+
+// The whole catalogues a script may be given: the archer entries' coats, the shop's horses.
+const std::span<const platform::Material> kArcherCatalogue{kArcherLooks};
+const std::span<const platform::Texture> kShopHorseCatalogue{kShopHorseLooks};
+
 }  // namespace
 
 const void* find_asset(platform::Runtime& rt, std::string_view kind, std::string_view name) {
@@ -53,8 +67,10 @@ const void* find_asset(platform::Runtime& rt, std::string_view kind, std::string
             if (m.name == name) return &m;
         return nullptr;
     }
-    if (kind == "graph" && name == "paddockhorse") return &scenes::paddock_horse_graph();
+    if (kind == "graph") return graph(name);
     if (kind == "template") return find_template(name);
+    if (kind == "materials" && name == "archer") return &kArcherCatalogue;
+    if (kind == "looks" && name == "shop-horses") return &kShopHorseCatalogue;
     if (kind == "crosspromotion" && name == "shipped") return &shipped_cross_promotion();
     return nullptr;
 }

@@ -2,9 +2,27 @@
 
 #include <stdexcept>
 
+#include "actors/archerbow.h"
+#include "actors/archerposer.h"
+#include "actors/arrowscript.h"
+#include "actors/camerarotation.h"
+#include "actors/camerashake.h"
+#include "actors/coinrotate.h"
+#include "actors/death.h"
+#include "actors/effectmotion.h"
+#include "actors/enemyposer.h"
+#include "actors/enemyscript.h"
+#include "actors/gameplayhorsecolor.h"
+#include "actors/horseposer.h"
+#include "actors/horsesounds.h"
+#include "actors/panelslide.h"
+#include "actors/ragdollmaterialchanger.h"
+#include "actors/setcollidersize.h"
+#include "actors/worldcurver.h"
 #include "ads/admobnative.h"
 #include "ads/firebasesetup.h"
 #include "ads/googleadmobcontroller.h"
+#include "ads/shownativeadvance.h"
 #include "ads/ump.h"
 #include "menu/archerselection.h"
 #include "menu/dailyreward.h"
@@ -21,6 +39,8 @@
 #include "promo/crosspromoitem.h"
 #include "promo/scrolrectsnaploop.h"
 #include "promo/showcrosspromint.h"
+#include "run/gamemanager.h"
+#include "run/horsecontroller.h"
 #include "run/horsecontroller2.h"
 #include "run/paddockmanager.h"
 #include "run/treadmill.h"
@@ -166,11 +186,38 @@ ComponentTypes make_game_types() {
     t.add<DailyReward>("DailyReward", DailyReward::bindings());
     t.add<MusicManager>("MusicManager", MusicManager::bindings());
     t.add<MainMenuTween>("MainMenuTween", MainMenuTween::bindings());
-    t.add<PlayGamesServices>("PlayGamesServices", none);
     t.add<GoogleAdMobController>("GoogleAdMobController", GoogleAdMobController::bindings());
     t.add<AdmobNative>("AdmobNative", AdmobNative::bindings());
     t.add<UMP>("UMP", none);
     t.add<FireBaseSetup>("FireBaseSetup", none);
+
+    // The town's.
+    t.add<CharacterMover>("CharacterMover", none);
+    static const Bindings box2d = BindingsOf<BoxCollider2D>()
+                                      .field("offset_x", &BoxCollider2D::offset_x)
+                                      .field("offset_y", &BoxCollider2D::offset_y);
+    t.add<BoxCollider2D>("BoxCollider2D", box2d);
+    t.add<WorldCurver>("WorldCurver", WorldCurver::bindings());
+    t.add<horseposer>("horseposer", horseposer::bindings());
+    t.add<GamePlayHorseColor>("GamePlayHorseColor", GamePlayHorseColor::bindings());
+    t.add<ragdollmaterialchanger>("ragdollmaterialchanger", ragdollmaterialchanger::bindings());
+    t.add<horsesounds>("horsesounds", horsesounds::bindings());
+    t.add<camerashake>("camerashake", camerashake::bindings());
+    t.add<camerarotation>("camerarotation", camerarotation::bindings());
+    t.add<archerbow>("archerbow", archerbow::bindings());
+    t.add<effectmotion>("effectmotion", effectmotion::bindings());
+    t.add<archerposer>("archerposer", archerposer::bindings());
+    t.add<death>("death", death::bindings());
+    t.add<panelslide>("panelslide", panelslide::bindings());
+    t.add<SetColliderSize>("SetColliderSize", SetColliderSize::bindings());
+    t.add<ShowNativeAdvance>("ShowNativeAdvance", ShowNativeAdvance::bindings());
+    t.add<gamemanager>("gamemanager", gamemanager::bindings());
+    t.add<horsecontroller>("horsecontroller", horsecontroller::bindings());
+    t.add<PlayGamesServices>("PlayGamesServices", PlayGamesServices::bindings());
+    t.add<coinrotate>("coinrotate", coinrotate::bindings());
+    t.add<arrowscript>("arrowscript", arrowscript::bindings());
+    t.add<enemyscript>("enemyscript", enemyscript::bindings());
+    t.add<enemyposer>("enemyposer", enemyposer::bindings());
     return t;
 }
 

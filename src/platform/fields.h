@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -38,6 +39,8 @@ public:
     virtual SceneObject* object(std::string_view path, std::string& error) = 0;
     // The asset of that kind by name ("clip", "horseturn"), or nullptr.
     virtual const void* asset(std::string_view kind, std::string_view name) = 0;
+    // Every object a path names, in the order they were made (a list's "@trackone/enemymarker*").
+    virtual std::vector<SceneObject*> objects(std::string_view /*path*/) { return {}; }
 };
 
 // The kind of asset a field may point at, as the asset catalogues name it. A game type becomes an
@@ -67,6 +70,16 @@ struct AssetKind<Sprite> {
 template <>
 struct AssetKind<Material> {
     static constexpr std::string_view name = "material";
+};
+
+// A whole catalogue a field may point at: the archer entries' coats, the shop's horse coats.
+template <>
+struct AssetKind<std::span<const Material>> {
+    static constexpr std::string_view name = "materials";
+};
+template <>
+struct AssetKind<std::span<const Texture>> {
+    static constexpr std::string_view name = "looks";
 };
 
 // An enumeration a file writes by the names of its values, given in the order they are declared.
@@ -229,6 +242,8 @@ constexpr std::string_view type_name() {
         return "list";
     else if constexpr (Named<T>)
         return "name";
+    else if constexpr (Asset<T>)
+        return AssetKind<T>::name;
     else if constexpr (std::is_pointer_v<T> && Asset<std::remove_const_t<std::remove_pointer_t<T>>>)
         return AssetKind<std::remove_const_t<std::remove_pointer_t<T>>>::name;
     else
@@ -241,6 +256,8 @@ template <class T>
 std::string read_value(std::string_view text, T& out, References& refs);
 
 // Values separated by single spaces; an array takes exactly as many as it holds.
+// In a list of objects, "@PATH*" stands for every object the path names, in the order they were
+// made: none, too (a street without enemies).
 template <class T>
 std::string read_list(std::string_view text, T& out, References& refs) {
     T list{};
@@ -248,6 +265,15 @@ std::string read_list(std::string_view text, T& out, References& refs) {
     while (!text.empty()) {
         const std::size_t space = text.find(' ');
         const std::string_view item = text.substr(0, space);
+        if constexpr (std::is_same_v<T, std::vector<SceneObject*>>) {
+            if (item.size() > 2 && item.front() == '@' && item.back() == '*') {
+                const auto all = refs.objects(item.substr(1, item.size() - 2));
+                list.insert(list.end(), all.begin(), all.end());
+                count = list.size();
+                text = space == std::string_view::npos ? std::string_view{} : text.substr(space + 1);
+                continue;
+            }
+        }
         if constexpr (requires { list.push_back(list.front()); }) {
             list.emplace_back();
         } else if (count == list.size()) {
@@ -267,6 +293,13 @@ template <class T>
 std::string read_value(std::string_view text, T& out, References& refs) {
     if constexpr (ListOf<T>::value) {
         return read_list(text, out, refs);
+    } else if constexpr (Asset<T>) {
+        const void* a = refs.asset(AssetKind<T>::name, text);
+        if (!a)
+            return "a catalogue of " + std::string(AssetKind<T>::name) + " (no \"" + std::string(text) +
+                   "\")";
+        out = *static_cast<const T*>(a);
+        return {};
     } else if constexpr (std::is_pointer_v<T>) {
         using Pointee = std::remove_const_t<std::remove_pointer_t<T>>;
         // A place a list leaves empty on purpose (the first shop tile has no lock).
@@ -317,6 +350,11 @@ struct Operation {
     std::function<void(Component& script)> call;
     // Adds a listener calling the operation on `script` to the button; empty on success.
     std::function<std::string(Button&, Component& script, std::string_view argument, References&)> bind;
+    // The call with its argument read, for what is not a button's listener (an animation's event);
+    // empty on success.
+    std::function<std::string(Component& script, std::string_view argument, References&,
+                              std::function<void()>&)>
+        action;
 };
 
 class Bindings {
@@ -368,11 +406,40 @@ public:
         std::function<void(Component&)> call;
         if constexpr (std::is_same_v<decltype(F), void (C::*)()>)
             call = [](Component& script) { (static_cast<C&>(script).*F)(); };
-        operations_.push_back({detail::operation_name<F>(), std::move(call), &bind_operation<F>});
+        operations_.push_back(
+            {detail::operation_name<F>(), std::move(call), &bind_operation<F>, &make_action<F>});
         return *this;
     }
 
 private:
+    template <auto F>
+    static std::string make_action(Component& script, std::string_view argument, References& refs,
+                                   std::function<void()>& out) {
+        return action_of<F>(static_cast<C&>(script), argument, refs, out, F);
+    }
+    template <auto F>
+    static std::string action_of(C& script, std::string_view argument, References&,
+                                 std::function<void()>& out, void (C::*)()) {
+        if (!argument.empty()) return "no argument";
+        out = [&script] { (script.*F)(); };
+        return {};
+    }
+    template <auto F, class A>
+    static std::string action_of(C& script, std::string_view argument, References& refs,
+                                 std::function<void()>& out, void (C::*)(A)) {
+        using V = std::remove_cvref_t<A>;
+        if constexpr (std::is_same_v<V, SceneObject>) {
+            SceneObject* o = nullptr;
+            std::string e = fields::read_value(argument, o, refs);
+            if (e.empty()) out = [&script, o] { (script.*F)(*o); };
+            return e;
+        } else {
+            V v{};
+            std::string e = fields::read_value(argument, v, refs);
+            if (e.empty()) out = [&script, v] { (script.*F)(v); };
+            return e;
+        }
+    }
     template <auto F>
     static std::string bind_operation(Button& button, Component& script, std::string_view argument,
                                       References& refs) {

@@ -7,10 +7,13 @@
 
 #include "platform/animation.h"
 #include "platform/behaviour.h"
+#include "platform/fields.h"
 #include "platform/ui.h"
 
 class gamemanager : public platform::Behaviour {
 public:
+    // The fields and operations a scene file may set and call.
+    static const platform::Bindings& bindings();
     // Set with the scene.
     platform::Animator* horse = nullptr;
     platform::Animator* man = nullptr;

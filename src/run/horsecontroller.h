@@ -9,12 +9,15 @@
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/behaviour.h"
+#include "platform/fields.h"
 #include "platform/input.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
 
 class horsecontroller : public platform::Behaviour {
 public:
+    // The fields and operations a scene file may set and call.
+    static const platform::Bindings& bindings();
     float jumpSpeed = 5;  // units/s at lift-off
     float gravity = 20;   // units/s²
     float smoothtime = 0.2f;

@@ -134,29 +134,4 @@ ArcherModel build_archer(SceneObject& man, SceneObject& bow) {
     return m;
 }
 
-void build_enemy_figure(SceneObject& body, SceneObject& sword) {
-    constexpr Vec3 kArmour{0.20f, 0.08f, 0.08f};
-    constexpr Vec3 kDark{0.10f, 0.09f, 0.10f};
-    constexpr Vec3 kFace{0.80f, 0.62f, 0.50f};
-    constexpr Vec3 kBlade{0.92f, 0.94f, 0.98f};
-    for (float side : {1.0f, -1.0f}) {
-        piece(body, "leg", "box", {0.22f * side, 0.45f, 0}, {0.3f, 0.9f, 0.34f}, kDark);
-        piece(body, "boot", "box", {0.22f * side, 0.08f, -0.06f}, {0.32f, 0.16f, 0.46f}, kDark);
-    }
-    piece(body, "armour", "box", {0, 1.4f, 0}, {0.95f, 1.05f, 0.55f}, kArmour);
-    piece(body, "pauldron", "sphere", {0.55f, 1.9f, 0}, {0.4f, 0.3f, 0.45f}, kDark);
-    piece(body, "pauldron", "sphere", {-0.55f, 1.9f, 0}, {0.4f, 0.3f, 0.45f}, kDark);
-    piece(body, "face", "sphere", {0, 2.2f, 0}, {0.44f, 0.5f, 0.44f}, kFace);
-    piece(body, "helm", "cone", {0, 2.62f, 0}, {0.56f, 0.6f, 0.56f}, kDark);
-    piece(body, "visor", "box", {0, 2.25f, -0.2f}, {0.46f, 0.08f, 0.08f}, kDark);
-    piece(body, "shield", "cylinder", {-0.62f, 1.35f, -0.18f}, {0.8f, 0.1f, 0.8f}, kDark,
-          Quat::euler(90, 0, 0));
-    piece(body, "shieldboss", "sphere", {-0.62f, 1.35f, -0.25f}, {0.2f, 0.2f, 0.1f}, kBlade);
-
-    // The sword arm hangs from the shoulder; the blade carries on past the hand, tipped forward.
-    piece(sword, "swordarm", "box", {0, -0.35f, 0}, {0.2f, 0.72f, 0.22f}, kArmour);
-    SceneObject& hand = pivot(sword, "hilt", {0, -0.72f, 0}, Quat::euler(-150, 0, 0));
-    piece(hand, "blade", "sword", {0, 0.9f, 0}, {0.26f, 1.9f, 0.08f}, kBlade);
-}
-
 }  // namespace scenes

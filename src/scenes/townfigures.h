@@ -1,6 +1,6 @@
 #pragma once
-// The figures of "Town", built from primitive parts: the horse (the live one and its ragdoll), the
-// archer with the bow, and the enemy.
+// The figures of "Town", built from primitive parts: the horse (the live one and its ragdoll) and
+// the archer with the bow. The enemy's is content/enemy.template.
 
 #include "actors/archerposer.h"
 #include "actors/horseposer.h"
@@ -12,7 +12,5 @@ namespace scenes {
 HorseModel build_horse(platform::SceneObject& horse, const char* prefix);
 // The archer seated on its object's origin; the bow is the bow object the bow's script lives on.
 ArcherModel build_archer(platform::SceneObject& man, platform::SceneObject& bow);
-// The enemy facing the rider (-z): body parts under `body`, the sword arm as `sword`'s parts.
-void build_enemy_figure(platform::SceneObject& body, platform::SceneObject& sword);
 
 }  // namespace scenes

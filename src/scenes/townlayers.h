@@ -1,7 +1,6 @@
 #pragma once
-// Collision layers of "Town" and which of them meet. The rider's mover meets the ground and the
-// recycle triggers only; its hazard volume meets what stands on the street and the enemies;
-// arrows meet enemies.
+// Collision layers of "Town", for the code that tells things apart by them (the autopilot); the
+// content files give objects the same numbers, and content/town.scene says which of them meet.
 
 #include "platform/physics.h"
 
@@ -14,15 +13,5 @@ inline constexpr platform::Layer recycle = 4;
 inline constexpr platform::Layer street = 5;  // coins, pickups, obstacles
 inline constexpr platform::Layer enemy = 6;
 inline constexpr platform::Layer arrow = 7;
-
-inline void configure(platform::Physics& physics) {
-    for (platform::Layer a = 0; a < 32; ++a)
-        for (platform::Layer b = a; b < 32; ++b) physics.set_layers_meet(a, b, false);
-    physics.set_layers_meet(rider, ground, true);
-    physics.set_layers_meet(rider, recycle, true);
-    physics.set_layers_meet(hazard, street, true);
-    physics.set_layers_meet(hazard, enemy, true);
-    physics.set_layers_meet(arrow, enemy, true);
-}
 
 }  // namespace scenes::layers

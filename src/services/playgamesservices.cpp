@@ -47,3 +47,8 @@ void PlayGamesServices::ShowLeaderBoardUI() {
 void PlayGamesServices::ShowAchievementUI() {
     game_services().show_achievements_ui();
 }
+
+const platform::Bindings& PlayGamesServices::bindings() {
+    static const platform::Bindings b = platform::BindingsOf<PlayGamesServices>();
+    return b;
+}

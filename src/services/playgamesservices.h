@@ -6,9 +6,12 @@
 #include <string>
 
 #include "platform/behaviour.h"
+#include "platform/fields.h"
 
 class PlayGamesServices : public platform::Behaviour {
 public:
+    // The fields and operations a scene file may set and call.
+    static const platform::Bindings& bindings();
     // The live facade; callers test it before calling.
     static inline PlayGamesServices* instance = nullptr;
 

@@ -1,17 +1,20 @@
-// Every content file builds, and everything it names exists: each binding resolves (the build
-// stops on one that does not), each mesh a renderer shows is a shape of the mesh catalogue, each
-// sprite a picture of the sprite catalogue, each clip a sound. The builder's errors name the file
-// and line of the fault.
+// Every content file builds (a template is cloned), and everything it names exists: each binding
+// resolves (the build stops on one that does not), each mesh a renderer shows is a shape of the
+// mesh catalogue, each sprite a picture of the sprite catalogue, each clip a sound. The builder's
+// errors name the file and line of the fault.
 
 #include "content/contentfiles.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "actors/camerashake.h"
 #include "content/componenttypes.h"
 #include "content/contenterror.h"
 #include "content/scenebuilder.h"
@@ -31,8 +34,11 @@
 #include "render/atlas.h"
 #include "render/meshlibrary.h"
 #include "render/sprites.h"
+#include "run/gamemanager.h"
+#include "run/horsecontroller.h"
 #include "scenes/advertising.h"
 #include "scenes/menu.h"
+#include "scenes/town.h"
 #include "sound/clips.h"
 
 namespace {
@@ -44,8 +50,8 @@ protected:
     engine::World world{{}, prefs, log};
 
     static void build(engine::World& w, const std::string& name, const std::string& text,
-                      const content::RunSettings& values = {}) {
-        content::SceneBuilder builder(w, content::ComponentTypes::game(), values);
+                      const content::RunSettings& values = {}, content::Pieces pieces = {}) {
+        content::SceneBuilder builder(w, content::ComponentTypes::game(), values, std::move(pieces));
         builder.build(content::parse_scene_file(name, text));
     }
     void build(const std::string& name, const std::string& text) { build(world, name, text); }
@@ -83,13 +89,24 @@ TEST_F(ContentFilesTest, EveryFileBuildsAndNamesOnlyWhatExists) {
     const auto names = content::ContentFiles::instance().names();
     ASSERT_FALSE(names.empty());
     for (const std::string& name : names) {
-        if (!name.ends_with(".scene")) continue;
+        const bool scene = name.ends_with(".scene");
+        const bool clone = name.ends_with(".template");
+        if (!scene && !clone) continue;
         SCOPED_TRACE(name);
-        const std::string text = content::ContentFiles::instance().text(name);
         engine::World w{{}, prefs, log};
-        const auto v = values.find(name);
-        EXPECT_NO_THROW(
-            build(w, "content/" + name, text, v == values.end() ? content::RunSettings{} : v->second));
+        if (scene) {
+            // The town's street, houses and figures are made by its code, at the file's [build] blocks.
+            const scenes::TownSettings town;
+            const auto v = values.find(name);
+            EXPECT_NO_THROW(build(w, "content/" + name, content::ContentFiles::instance().text(name),
+                                  v == values.end() ? content::RunSettings{} : v->second,
+                                  name == "town.scene" ? scenes::town_pieces(w, town) : content::Pieces{}));
+        } else {
+            const auto* t =
+                content::find_template(name.substr(0, name.size() - std::string(".template").size()));
+            ASSERT_NE(t, nullptr);
+            EXPECT_NO_THROW(w.clone(*t, {}, t->rotation));
+        }
         for (const auto* o : w.objects()) {
             if (auto* m = o->get<platform::MeshRenderer>()) {
                 EXPECT_TRUE(meshes.count(m->mesh)) << o->name();
@@ -303,6 +320,109 @@ TEST_F(ContentFilesTest, EachAndRectanglesReachEverythingUnderANode) {
     EXPECT_EQ(error_of("[rectangles under=\"Canvas\"]\n"),
               "content/fault.scene:1: under should be an object the file has made before this line (no "
               "\"Canvas\")");
+}
+
+// The run flow and the rider controller keep copies of the same track; one block sets both, a
+// list of "@PATH*" taking every object the path names, or none.
+TEST_F(ContentFilesTest, OneFieldsBlockSetsTheSameValuesOnEveryScriptItNames) {
+    build("content/t.scene",
+          "[node name=\"seg\"]\n[node name=\"enemymarker\" parent=\"seg\"]\n"
+          "[node name=\"enemymarker\" parent=\"seg\"]\n[node name=\"coins\" parent=\"seg\"]\n"
+          "[node name=\"gm\"]\n[component type=\"gamemanager\"]\n"
+          "[node name=\"rider\"]\n[component type=\"horsecontroller\"]\n"
+          "[fields type=\"gamemanager horsecontroller\" node=\"gm rider\"]\n"
+          "trackoneenemies = @seg/enemymarker*\ntracktwoenemies = @seg/nobody*\n"
+          "trackonecoins = @seg/coins\ncoin = coin\n");
+    const auto* gm = world.find("gm")->get<gamemanager>();
+    const auto* hc = world.find("rider")->get<horsecontroller>();
+    const auto& seg = world.find("seg")->children();
+    ASSERT_EQ(gm->trackoneenemies.size(), 2u);
+    EXPECT_EQ(gm->trackoneenemies[0], seg[0]);
+    EXPECT_EQ(gm->trackoneenemies[1], seg[1]);
+    EXPECT_EQ(hc->trackoneenemies, gm->trackoneenemies);
+    EXPECT_TRUE(hc->tracktwoenemies.empty());
+    EXPECT_EQ(hc->trackonecoins, seg[2]);
+    EXPECT_EQ(gm->trackonecoins, seg[2]);
+    EXPECT_NE(gm->coin, nullptr);
+    EXPECT_EQ(hc->coin, gm->coin);
+
+    EXPECT_EQ(error_of("[node name=\"gm\"]\n[component type=\"gamemanager\"]\n"
+                       "[fields type=\"gamemanager horsecontroller\" node=\"gm\"]\n"),
+              "content/fault.scene:3: fields name as many nodes as types (2 types, 1 nodes)");
+    EXPECT_EQ(error_of("[node name=\"gm\"]\n[component type=\"gamemanager\"]\n[node name=\"rider\"]\n"
+                       "[fields type=\"gamemanager horsecontroller\" node=\"gm rider\"]\n"),
+              "content/fault.scene:4: the node holds no horsecontroller yet");
+}
+
+// A [build] block runs a piece of the scene's code on the object it names; what the piece made
+// may be named by the lines after it.
+TEST_F(ContentFilesTest, ABuildBlockRunsTheScenesCodeAndItsObjectsAreNamedAfterIt) {
+    content::Pieces pieces;
+    pieces["markers"] = [](platform::SceneObject& seg) {
+        for (int i = 0; i < 3; ++i) seg.runtime().scene().create("enemymarker", &seg);
+    };
+    pieces["picky"] = [](platform::SceneObject&) { throw std::invalid_argument("a segment to lay"); };
+    build(world, "content/t.scene",
+          "[node name=\"seg\"]\n[build name=\"markers\" node=\"seg\"]\n"
+          "[node name=\"gm\"]\n[component type=\"gamemanager\"]\ntrackoneenemies = @seg/enemymarker*\n",
+          {}, pieces);
+    const auto* seg = world.find("seg");
+    const auto& markers = world.find("gm")->get<gamemanager>()->trackoneenemies;
+    ASSERT_EQ(markers.size(), 3u);
+    EXPECT_EQ(markers, seg->children());
+
+    auto fault = [&](const std::string& text) {
+        engine::World w{{}, prefs, log};
+        try {
+            build(w, "content/fault.scene", text, {}, pieces);
+        } catch (const content::ContentError& e) {
+            return std::string(e.what());
+        }
+        return std::string("no error");
+    };
+    EXPECT_EQ(fault("[node name=\"seg\"]\n[build name=\"houses\" node=\"seg\"]\n"),
+              "content/fault.scene:2: no piece \"houses\" in this scene's code");
+    EXPECT_EQ(fault("[node name=\"seg\"]\n\n[build name=\"picky\" node=\"seg\"]\n"),
+              "content/fault.scene:3: a segment to lay");
+    EXPECT_EQ(fault("[build name=\"markers\" node=\"seg\"]\n"),
+              "content/fault.scene:1: the node should be an object the file has made before this line (no "
+              "\"seg\")");
+}
+
+// An animator's clip events call script operations; buttons may show an object as well as hide
+// it; a script may start switched off, and an object may be turned to look at a point.
+TEST_F(ContentFilesTest, EventsListenersAndSwitchesTheTownUses) {
+    build("content/t.scene",
+          "[node name=\"man\"]\n[component type=\"Animator\" graph=\"archer\"]\n"
+          "[node name=\"bow\" parent=\"man\"]\n[component type=\"archerbow\"]\n"
+          "[node name=\"dummy\" parent=\"man/bow\"]\nactive = false\n"
+          "[fields type=\"archerbow\" node=\"man/bow\"]\narrowdummy = @man/bow/dummy\n"
+          "[fields type=\"Animator\" node=\"man\"]\non_event = showarrow @man/bow archerbow.showarrow\n"
+          "[node name=\"panel\"]\nactive = false\n"
+          "[node name=\"quit\"]\n[component type=\"Button\"]\non_click_show = @panel showpanel\n"
+          "[component type=\"camerashake\"]\nenabled = false\n"
+          "[node name=\"cam\"]\nposition = 9 5 5\nlook_at = 0 4.4 0\n");
+    auto* man = world.find("man")->get<platform::Animator>();
+    man->set_bool("start", true);
+    man->set_bool("shoot", true);
+    platform::SceneObject* dummy = world.find("man")->find_child("bow")->find_child("dummy");
+    for (int i = 0; i < 10 && !dummy->active_self(); ++i) man->advance(0.05f);
+    EXPECT_TRUE(dummy->active_self());
+
+    auto* quit = world.find("quit");
+    EXPECT_TRUE(quit->get<platform::Button>()->bound_to("showpanel"));
+    EXPECT_FALSE(quit->get<camerashake>()->enabled());
+    const platform::Vec3 forward = world.find("cam")->local_rotation() * platform::Vec3{0, 0, 1};
+    EXPECT_NEAR(forward.x, -9 / std::sqrt(81.0f + 0.36f + 25), 1e-5);
+
+    EXPECT_EQ(
+        error_of(
+            "[node name=\"h\"]\n[component type=\"Animator\" graph=\"horse\"]\n"
+            "[component type=\"horsesounds\"]\n"
+            "[fields type=\"Animator\" node=\"h\"]\non_event = playkhur1 @h horsesounds.playkhur1 loud\n"),
+        "content/fault.scene:5: playkhur1's argument should be a number");
+    EXPECT_EQ(error_of("[node name=\"a\"]\n[component type=\"Text\"]\nenabled = false\n"),
+              "content/fault.scene:3: only a script or a sound source is switched off in a file");
 }
 
 }  // namespace
