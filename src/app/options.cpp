@@ -76,8 +76,12 @@ const std::array kOptions = {
     Option{"--scene", Kind::value, "NAME", "a scene name", Build::both, "scene", text<&O::scene>,
            "the first scene (default \"Menu\")"},
     Option{"--seed", Kind::value, "N", "a number", Build::both, "seed",
-           [](O& o, N n, V v) { return number(n, v, o.seed); },
-           "seed of the run's random numbers (default 1)"},
+           [](O& o, N n, V v) {
+               o.seeded = true;
+               return number(n, v, o.seed);
+           },
+           "seed of the run's random numbers (default: 1 with --headless and\n"
+           "--screenshot, else a new one each launch, shown in the log)"},
     Option{"--fps", Kind::value, "N", "a number", Build::desktop, "",
            [](O& o, N n, V v) {
                return platform::parse_number(v, o.fps) && o.fps >= 1 && o.fps <= 10000 ? "" : bad(n, v);
@@ -222,6 +226,16 @@ std::string option_help() {
         lines += "\n";
     }
     return lines;
+}
+
+LaunchSeed launch_seed(const Options& o, bool replays, std::uint32_t (*entropy)()) {
+    if (o.seeded || replays) return {o.seed, false};
+    return {entropy(), true};
+}
+
+std::string drawn_seed_line(std::uint64_t seed) {
+    return "seed " + std::to_string(seed) + " drawn at launch (--seed " + std::to_string(seed) +
+           " plays the same again)";
 }
 
 }  // namespace app

@@ -134,7 +134,8 @@ EM_BOOL on_touch(int type, const EmscriptenTouchEvent* e, void* user) {
     auto& in = static_cast<WebRunner::Impl*>(user)->input;
     const WebInput::Phase phase = type == EMSCRIPTEN_EVENT_TOUCHSTART  ? WebInput::Phase::Down
                                   : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? WebInput::Phase::Move
-                                                                       : WebInput::Phase::Up;
+                                  : type == EMSCRIPTEN_EVENT_TOUCHEND  ? WebInput::Phase::Up
+                                                                       : WebInput::Phase::Cancel;
     const float r = device_ratio();
     for (int i = 0; i < e->numTouches; ++i) {
         const auto& t = e->touches[i];
