@@ -132,3 +132,19 @@ test("a dump's t in the page is the launch clock's seconds", async () => {
   assert.equal(t, clock);
   await context.close();
 });
+
+test("the page's own controls keep inside the notch's safe area", async () => {
+  const context = await browser.newContext({ viewport: { width: 844, height: 390 }, hasTouch: true, isMobile: true });
+  // The notch on the left and the home bar below, as env(safe-area-inset-*) reports them.
+  await context.addInitScript(() =>
+    document.addEventListener("DOMContentLoaded", () => {
+      document.documentElement.style.setProperty("--inset-left", "47px");
+      document.documentElement.style.setProperty("--inset-bottom", "21px");
+    }),
+  );
+  const { page } = await open(browser, server.url, "?scene=Town&fixed=1", { context });
+  const box = await page.locator("#full").boundingBox();
+  assert.ok(box.x >= 47, `the full-screen button starts at x = ${box.x}`);
+  assert.ok(box.y + box.height <= 390 - 21, `the full-screen button ends at y = ${box.y + box.height}`);
+  await context.close();
+});
