@@ -241,7 +241,9 @@ engine::WorldConfig world_config(const Options& o, const Launch& launch, Progres
     config.seed = seed.value;
     if (seed.drawn) progress.log.info(drawn_seed_line(seed.value));
     config.fresh_start = reset_run_wide_values;
-    if (launch.surface) {
+    // A headless run lays its screen out as a window of --size would, so its dumps tell where
+    // each button would be drawn.
+    if (launch.surface || o.size) {
         const auto [w, h] = screen_size(o, launch);
         config.screen_width = static_cast<float>(w);
         config.screen_height = static_cast<float>(h);

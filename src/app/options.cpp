@@ -148,7 +148,8 @@ const std::array kOptions = {
            "drawn on the fixed step, the same picture for the same seed and input"},
     Option{"--size", Kind::value, "WxH", "WxH", Build::desktop, "",
            [](O& o, N n, V v) { return (o.size = parse_size(v)) ? "" : bad(n, v); },
-           "the window's or the screenshot's size in pixels (default 1280x720)"},
+           "the window's or the screenshot's size in pixels (default 1280x720); a\n"
+           "headless run lays its screen out at that size (default 1920x1080)"},
     Option{"--wallclock", Kind::value, "T|now", "a local time YYYY-MM-DDTHH:MM:SS or now", Build::desktop, "",
            [](O& o, N n, V v) {
                if (v != "now" && !engine::ticks_from_iso(v)) return bad(n, v);

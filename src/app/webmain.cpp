@@ -76,9 +76,9 @@ struct Session {
         if (browser) {
             double css_w = 0, css_h = 0;
             emscripten_get_element_css_size("#canvas", &css_w, &css_h);
-            const double ratio = emscripten_get_device_pixel_ratio();
-            c.screen_width = static_cast<float>(std::max(16L, std::lround(css_w * ratio)));
-            c.screen_height = static_cast<float>(std::max(16L, std::lround(css_h * ratio)));
+            const auto size = web::WebRunner::canvas_size(css_w, css_h, emscripten_get_device_pixel_ratio());
+            c.screen_width = static_cast<float>(size.width);
+            c.screen_height = static_cast<float>(size.height);
         }
         return c;
     }
@@ -164,7 +164,11 @@ int main(int argc, char** argv) {
     auto pilot = [s](double clock) {
         if (s->o.autopilot) s->autopilot->before_frame(clock);
     };
-    auto sections = [s](engine::JsonWriter& j) { app::write_game_sections(j, s->world, s->prefs.entries()); };
+    // A page's rectangles are in CSS pixels, as its events are.
+    auto sections = [s](engine::JsonWriter& j) {
+        const float per_css = s->runner ? static_cast<float>(s->runner->pixels_per_css()) : 1.0f;
+        app::write_game_sections(j, s->world, s->prefs.entries(), per_css);
+    };
 
     if (!browser) {
         headless::RunOptions run;

@@ -148,3 +148,79 @@ test("the page's own controls keep inside the notch's safe area", async () => {
   assert.ok(box.y + box.height <= 390 - 21, `the full-screen button ends at y = ${box.y + box.height}`);
   await context.close();
 });
+
+test("the canvas draws at most 2 pixels a CSS pixel and a full-HD screen's pixels in all", async () => {
+  for (const [width, height, deviceScaleFactor, drawn] of [
+    [844, 390, 3, [1688, 780]],
+    [1280, 720, 1, [1280, 720]],
+    [1600, 900, 2, [1920, 1080]],
+  ]) {
+    const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor, hasTouch: true });
+    const { page } = await open(browser, server.url, "?scene=Town&fixed=1", { context });
+    const canvas = () => page.evaluate(() => [document.getElementById("canvas").width, document.getElementById("canvas").height]);
+    assert.deepEqual(await canvas(), drawn, `${width} x ${height} at ${deviceScaleFactor}`);
+    await context.close();
+  }
+});
+
+test("frames that run long lower the canvas's pixels, down to one a CSS pixel", async () => {
+  const context = await browser.newContext({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 2, hasTouch: true });
+  const { page } = await open(browser, server.url, "?scene=Town&fixed=1", { context });
+  // Every animation frame takes 45 ms more, as on a slow phone.
+  await page.evaluate(() => {
+    const slow = () => {
+      const until = performance.now() + 45;
+      while (performance.now() < until);
+      requestAnimationFrame(slow);
+    };
+    requestAnimationFrame(slow);
+  });
+  await page.waitForFunction(() => document.getElementById("canvas").width === 844, null, { timeout: 60000, polling: 500 });
+  const d = await dump(page);
+  assert.equal(d.scene, "Town");
+  await context.close();
+});
+
+const phone = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+const overlaps = (a, b) => a.x < b.x + b.w && b.x < a.x + a.width && a.y < b.y + b.h && b.y < a.y + a.height;
+
+test("on a phone a tap on the middle of a button's rectangle in the dump presses it", async () => {
+  const context = await browser.newContext(phone);
+  const { page } = await open(browser, server.url, "?scene=Menu&fixed=1", { context });
+  const d = await until(page, (d) => d.promo.close, 30000);
+  const press = async (name) => {
+    const r = (await dump(page)).rects.find((r) => r.name === name);
+    assert.ok(r, `${name} is not in the rects of ${JSON.stringify(d.rects.map((r) => r.name))}`);
+    await page.touchscreen.tap(r.x + r.w / 2, r.y + r.h / 2);
+  };
+  await press("fullpromoclose");
+  await until(page, (d) => !d.promo.card, 5000);
+  await press("dailyrewardbutton");
+  await until(page, (d) => d.active.includes("DailyRewardPanel"), 5000);
+  await context.close();
+});
+
+test("the page's own controls lie over none of the buttons of the menu or of a ride", async () => {
+  const context = await browser.newContext(phone);
+  // The notice up, as in a second tab.
+  await context.addInitScript(() => Object.defineProperty(Navigator.prototype, "locks", { get: () => undefined }));
+  await open(browser, server.url, "?scene=Menu&fixed=1", { context });
+  for (const [scene, ready] of [
+    ["Menu", (d) => d.promo.index >= 0 && !d.promo.card && d.rects.length > 5],
+    ["Town", (d) => d.run.speed > 1],
+  ]) {
+    const { page } = await open(browser, server.url, `?scene=${scene}&fixed=1`, { context });
+    if (scene === "Menu") {
+      const d = await until(page, (d) => d.promo.close, 30000);
+      const close = d.rects.find((r) => r.name === "fullpromoclose");
+      await page.touchscreen.tap(close.x + close.w / 2, close.y + close.h / 2);
+    }
+    const d = await until(page, ready, 30000);
+    assert.equal(await page.locator("#notice").isVisible(), true);
+    for (const id of ["#full", "#notice"]) {
+      const box = await page.locator(id).boundingBox();
+      for (const r of d.rects) assert.ok(!overlaps(box, r), `${scene}: ${id} lies over ${r.name}`);
+    }
+  }
+  await context.close();
+});
