@@ -1,7 +1,8 @@
 # The browser build (emcmake, the "web" preset): the same engine, game, renderer and sound
 # compiled to WebAssembly, with src/backends/web in place of the SDL window (both stand on
 # src/backends/screen). Writes hoofshot.js, hoofshot.wasm and our own page, index.html, into the
-# build folder.
+# build folder, with what makes it an installable game that plays offline: its manifest and its
+# service worker (cmake/webfinish.cmake stamps the worker and compresses the files).
 
 # Debian's headers the build borrows, each in a folder of its own so the browser build never sees
 # the host's C library headers.
@@ -50,3 +51,12 @@ configure_file(src/backends/web/page/headless.cjs ${CMAKE_BINARY_DIR}/headless.c
 # The icons the page's manifest names, drawn like the desktop's.
 include(cmake/icons.cmake)
 hoofshot_web_icons()
+configure_file(src/backends/web/page/manifest.webmanifest ${CMAKE_BINARY_DIR}/manifest.webmanifest COPYONLY)
+set(WEB_PAGE ${CMAKE_SOURCE_DIR}/src/backends/web/page)
+# The icons are drawn before the version is stamped, which covers them too.
+add_dependencies(hoofshot hoofshot_web_icons)
+add_custom_command(TARGET hoofshot POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DDIR=${CMAKE_BINARY_DIR} -DPAGE=${WEB_PAGE} -P ${CMAKE_SOURCE_DIR}/cmake/webfinish.cmake
+  VERBATIM)
+set_property(TARGET hoofshot APPEND PROPERTY LINK_DEPENDS ${WEB_PAGE}/sw.js.in ${WEB_PAGE}/index.html
+  ${WEB_PAGE}/manifest.webmanifest)

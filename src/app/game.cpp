@@ -1,13 +1,17 @@
 #include "app/game.h"
 
+#include <algorithm>
+
 #include "actors/camerashake.h"
 #include "actors/coinrotate.h"
 #include "actors/death.h"
 #include "actors/gameplayhorsecolor.h"
 #include "actors/ragdollmaterialchanger.h"
 #include "engine/world.h"
+#include "platform/ui.h"
 #include "promo/scrolrectsnaploop.h"
 #include "promo/showcrosspromint.h"
+#include "render/canvas.h"
 #include "run/gamemanager.h"
 #include "run/horsecontroller.h"
 #include "run/horsecontroller2.h"
@@ -105,8 +109,38 @@ void write_promo_section(engine::JsonWriter& j, engine::World& world) {
 
 }  // namespace
 
+namespace {
+
+// Where each button a player can press is drawn, so a test presses what a player sees.
+void write_button_rects(engine::JsonWriter& j, engine::World& world, float pixels_per_unit) {
+    const render::CanvasLayout layout(world.ui().screen_width(), world.ui().screen_height());
+    j.key("rects").begin_array();
+    for (auto* o : world.objects())
+        if (o->active_in_hierarchy())
+            if (auto* b = o->get<platform::Button>(); b && b->interactable) {
+                render::ScreenRect r = layout.place(b->rect);
+                // Inside a scroll view only the part in view is drawn; a button wholly out of it is not.
+                if (b->clipped) {
+                    const render::ScreenRect c = layout.place(b->clip);
+                    const float right = std::min(r.x + r.width, c.x + c.width);
+                    const float bottom = std::min(r.y + r.height, c.y + c.height);
+                    r.x = std::max(r.x, c.x);
+                    r.y = std::max(r.y, c.y);
+                    r.width = right - r.x;
+                    r.height = bottom - r.y;
+                    if (r.width <= 0 || r.height <= 0) continue;
+                }
+                j.begin_object().field("id", static_cast<std::int64_t>(o->id())).field("name", o->name());
+                j.field("x", r.x / pixels_per_unit).field("y", r.y / pixels_per_unit);
+                j.field("w", r.width / pixels_per_unit).field("h", r.height / pixels_per_unit).end_object();
+            }
+    j.end_array();
+}
+
+}  // namespace
+
 void write_game_sections(engine::JsonWriter& j, engine::World& world,
-                         const std::vector<engine::SqlitePrefsStore::Entry>& prefs) {
+                         const std::vector<engine::SqlitePrefsStore::Entry>& prefs, float pixels_per_unit) {
     j.key("prefs").begin_object();
     for (const auto& e : prefs) {
         j.key(e.key);
@@ -144,6 +178,7 @@ void write_game_sections(engine::JsonWriter& j, engine::World& world,
     if (world.active_name() == "Paddock") write_paddock_section(j, world);
     write_looks(j, world);
     write_promo_section(j, world);
+    write_button_rects(j, world, pixels_per_unit);
 }
 
 void register_scenes(engine::World& world, const scenes::TownSettings& town,

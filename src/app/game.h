@@ -25,8 +25,11 @@ void register_scenes(engine::World& world, const scenes::TownSettings& town,
                      const scenes::MenuSettings& menu = {});
 
 // The saved progress, the run-wide values, the rider, the services, the paddock, the horses'
-// looks and the promotions, as the dumps show them.
+// looks and the promotions, as the dumps show them, and every active, interactable button's
+// rectangle as drawn on the world's screen, in units of `pixels_per_unit` screen pixels (a page's
+// CSS pixels; 1 elsewhere), origin top-left.
 void write_game_sections(engine::JsonWriter& j, engine::World& world,
-                         const std::vector<engine::SqlitePrefsStore::Entry>& prefs);
+                         const std::vector<engine::SqlitePrefsStore::Entry>& prefs,
+                         float pixels_per_unit = 1);
 
 }  // namespace app

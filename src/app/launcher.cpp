@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -236,11 +237,19 @@ std::pair<int, int> screen_size(const Options& o, const Launch& launch) {
     return size;
 }
 
+std::uint32_t entropy() {
+    return std::random_device{}();
+}
+
 engine::WorldConfig world_config(const Options& o, const Launch& launch, Progress& progress) {
     engine::WorldConfig config;
-    config.seed = o.seed;
+    const auto seed = launch_seed(o, o.headless || launch.shooting, entropy);
+    config.seed = seed.value;
+    if (seed.drawn) progress.log.info(drawn_seed_line(seed.value));
     config.fresh_start = reset_run_wide_values;
-    if (launch.surface) {
+    // A headless run lays its screen out as a window of --size would, so its dumps tell where
+    // each button would be drawn.
+    if (launch.surface || o.size) {
         const auto [w, h] = screen_size(o, launch);
         config.screen_width = static_cast<float>(w);
         config.screen_height = static_cast<float>(h);

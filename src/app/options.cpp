@@ -76,8 +76,12 @@ const std::array kOptions = {
     Option{"--scene", Kind::value, "NAME", "a scene name", Build::both, "scene", text<&O::scene>,
            "the first scene (default \"Menu\")"},
     Option{"--seed", Kind::value, "N", "a number", Build::both, "seed",
-           [](O& o, N n, V v) { return number(n, v, o.seed); },
-           "seed of the run's random numbers (default 1)"},
+           [](O& o, N n, V v) {
+               o.seeded = true;
+               return number(n, v, o.seed);
+           },
+           "seed of the run's random numbers (default: 1 with --headless and\n"
+           "--screenshot, else a new one each launch, shown in the log)"},
     Option{"--fps", Kind::value, "N", "a number", Build::desktop, "",
            [](O& o, N n, V v) {
                return platform::parse_number(v, o.fps) && o.fps >= 1 && o.fps <= 10000 ? "" : bad(n, v);
@@ -144,7 +148,8 @@ const std::array kOptions = {
            "drawn on the fixed step, the same picture for the same seed and input"},
     Option{"--size", Kind::value, "WxH", "WxH", Build::desktop, "",
            [](O& o, N n, V v) { return (o.size = parse_size(v)) ? "" : bad(n, v); },
-           "the window's or the screenshot's size in pixels (default 1280x720)"},
+           "the window's or the screenshot's size in pixels (default 1280x720); a\n"
+           "headless run lays its screen out at that size (default 1920x1080)"},
     Option{"--wallclock", Kind::value, "T|now", "a local time YYYY-MM-DDTHH:MM:SS or now", Build::desktop, "",
            [](O& o, N n, V v) {
                if (v != "now" && !engine::ticks_from_iso(v)) return bad(n, v);
@@ -230,6 +235,16 @@ std::string option_help() {
         lines += "\n";
     }
     return lines;
+}
+
+LaunchSeed launch_seed(const Options& o, bool replays, std::uint32_t (*entropy)()) {
+    if (o.seeded || replays) return {o.seed, false};
+    return {entropy(), true};
+}
+
+std::string drawn_seed_line(std::uint64_t seed) {
+    return "seed " + std::to_string(seed) + " drawn at launch (--seed " + std::to_string(seed) +
+           " plays the same again)";
 }
 
 }  // namespace app

@@ -37,6 +37,7 @@ struct Options {
     std::string scene = "Menu";
     std::string wallclock = kFixedWallclock;
     std::uint64_t seed = 1;
+    bool seeded = false;  // --seed asked for this one
     int fps = 60;
     std::optional<double> seconds;
     std::optional<std::string> prefs;
@@ -88,5 +89,18 @@ std::vector<std::string> page_arguments(const std::vector<std::pair<std::string,
 
 // The lines of the desktop's --help that list its options.
 std::string option_help();
+
+// The seed a launch plays with: the one --seed asks for; the fixed default when the run must come
+// out the same every time (`replays`: headless, screenshots, a page's fixed step); else one drawn
+// from the platform's entropy (32 bits, which any JSON reader keeps exactly), so the street and
+// the daily reward differ from launch to launch.
+struct LaunchSeed {
+    std::uint64_t value;
+    bool drawn;
+};
+LaunchSeed launch_seed(const Options& o, bool replays, std::uint32_t (*entropy)());
+
+// The line the log shows for a seed drawn at launch, telling how to play the same again.
+std::string drawn_seed_line(std::uint64_t seed);
 
 }  // namespace app

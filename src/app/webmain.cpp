@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -57,23 +58,28 @@ std::vector<std::pair<std::string, std::string>> page_parameters() {
     return params;
 }
 
+// 32 bits from the browser's cryptographic random numbers.
+EM_JS(std::uint32_t, page_entropy, (), { return crypto.getRandomValues(new Uint32Array(1))[0]; });
+
 // One page's game: everything lives as long as the page does.
 struct Session {
     Session(const Options& options, bool browser)
-        : o(options), prefs(log, options.read_only), world(config(options, browser), prefs, log) {}
+        : o(options), prefs(log, options.read_only), world(config(options, browser, log), prefs, log) {}
 
     // In a page the first scene is built knowing the canvas's size in pixels, as the runner will
     // fit it (scripts read the screen when they are created); under node there is no screen.
-    static engine::WorldConfig config(const Options& o, bool browser) {
+    static engine::WorldConfig config(const Options& o, bool browser, engine::LogSink& log) {
         engine::WorldConfig c;
-        c.seed = o.seed;
+        const auto seed = app::launch_seed(o, o.fixed || !browser, page_entropy);
+        c.seed = seed.value;
+        if (seed.drawn) log.info(app::drawn_seed_line(seed.value));
         c.fresh_start = reset_run_wide_values;
         if (browser) {
             double css_w = 0, css_h = 0;
             emscripten_get_element_css_size("#canvas", &css_w, &css_h);
-            const double ratio = emscripten_get_device_pixel_ratio();
-            c.screen_width = static_cast<float>(std::max(16L, std::lround(css_w * ratio)));
-            c.screen_height = static_cast<float>(std::max(16L, std::lround(css_h * ratio)));
+            const auto size = web::WebRunner::canvas_size(css_w, css_h, emscripten_get_device_pixel_ratio());
+            c.screen_width = static_cast<float>(size.width);
+            c.screen_height = static_cast<float>(size.height);
         }
         return c;
     }
@@ -94,6 +100,17 @@ Session* g_session = nullptr;
 
 bool in_browser() {
     return EM_ASM_INT({ return typeof window != "undefined" && typeof document != "undefined"; }) != 0;
+}
+
+// Why the game cannot start, in the log and, in a page, on the page in place of "Starting…".
+int refuse(const std::string& why, int code) {
+    std::cerr << "hoofshot: " << why << "\n";
+    EM_ASM(
+        {
+            if (typeof Module != "undefined" && Module.onFailure) Module.onFailure(UTF8ToString($0));
+        },
+        why.c_str());
+    return code;
 }
 
 }  // namespace
@@ -135,18 +152,12 @@ int main(int argc, char** argv) {
     args.insert(args.end(), argv + 1, argv + argc);
     std::string why;
     auto options = parse_arguments(args, why);
-    if (!options) {
-        std::cerr << "hoofshot: " << why << "\n";
-        return 2;
-    }
+    if (!options) return refuse(why, 2);
     auto* s = new Session(*options, browser);  // kept for the page's life
     g_session = s;
     engine::World& world = s->world;
     app::register_scenes(world, {});
-    if (!world.has_scene(s->o.scene)) {
-        std::cerr << "hoofshot: no scene named \"" << s->o.scene << "\"\n";
-        return 2;
-    }
+    if (!world.has_scene(s->o.scene)) return refuse("no scene named \"" + s->o.scene + "\"", 2);
     if (s->o.fixed || !browser)
         world.app_state().set_wall_clock(*engine::ticks_from_iso(app::kFixedWallclock));
     world.load_now(s->o.scene);
@@ -154,7 +165,11 @@ int main(int argc, char** argv) {
     auto pilot = [s](double clock) {
         if (s->o.autopilot) s->autopilot->before_frame(clock);
     };
-    auto sections = [s](engine::JsonWriter& j) { app::write_game_sections(j, s->world, s->prefs.entries()); };
+    // A page's rectangles are in CSS pixels, as its events are.
+    auto sections = [s](engine::JsonWriter& j) {
+        const float per_css = s->runner ? static_cast<float>(s->runner->pixels_per_css()) : 1.0f;
+        app::write_game_sections(j, s->world, s->prefs.entries(), per_css);
+    };
 
     if (!browser) {
         headless::RunOptions run;
@@ -170,8 +185,9 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    s->commands =
-        std::make_unique<headless::HeadlessRunner>(world, headless::RunOptions{}, s->unused, sections);
+    headless::RunOptions commands;
+    commands.steady = s->o.fixed;
+    s->commands = std::make_unique<headless::HeadlessRunner>(world, std::move(commands), s->unused, sections);
     web::PlayOptions play;
     if (s->o.fixed) play.fixed_step = 1.0 / 60;
     if (s->o.seconds) play.seconds = *s->o.seconds;
@@ -179,15 +195,7 @@ int main(int argc, char** argv) {
     play.sound = &s->sound.emplace(s->log);
     play.shapes = content::shapes();
     s->runner = web::WebRunner::open(world, std::move(play), why);
-    if (!s->runner) {
-        std::cerr << "hoofshot: " << why << "\n";
-        EM_ASM(
-            {
-                if (Module.onFailure) Module.onFailure(UTF8ToString($0));
-            },
-            why.c_str());
-        return 1;
-    }
+    if (!s->runner) return refuse(why, 1);
     s->runner->start();
     return 0;
 }

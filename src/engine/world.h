@@ -95,6 +95,8 @@ public:
 
     void register_scene(std::string name, SceneBuilder builder);
     bool has_scene(const std::string& name) const { return scenes_.count(name) != 0; }
+    // The seed the run's random numbers come from.
+    std::uint64_t seed() const { return config_.seed; }
     // Builds the named scene now (the first scene of a launch); false if it is unknown.
     bool load_now(const std::string& name);
 

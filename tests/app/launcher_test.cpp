@@ -289,3 +289,34 @@ TEST(Launcher, TheExampleScenarioInTheDocsRunsAsItsCommentsSay) {
 }
 
 }  // namespace
+
+// A dump lists every button a player can press where it is drawn: on a headless run's screen of
+// --size, or of 1920 x 1080, with the topmost-left origin a window has.
+TEST(Launcher, DumpsListEachPressableButtonWhereItIsDrawn) {
+    TempDir dir;
+    const auto rects = [&](std::vector<std::string> size) {
+        std::vector<std::string> args{"--scene", "Menu", "--seconds", "1", "--dump-at", "1"};
+        args.insert(args.end(), size.begin(), size.end());
+        auto r = run_game(dir.path() / "prefs.sqlite3", args);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        std::map<std::string, nlohmann::json> by_name;
+        for (const auto& rect : r.at(1)["rects"]) by_name[rect["name"]] = rect;
+        return by_name;
+    };
+    const auto full = rects({}), half = rects({"--size", "960x540"});
+    ASSERT_TRUE(full.count("dailyrewardbutton"));
+    const auto& daily = full.at("dailyrewardbutton");
+    EXPECT_GT(daily["x"], 960);  // the menu's column stands on the right
+    EXPECT_GT(daily["w"], 0);
+    for (const auto& [name, r] : full) {
+        EXPECT_GE(r["x"], 0) << name;
+        EXPECT_LE(r["x"].get<double>() + r["w"].get<double>(), 1920) << name;
+        EXPECT_LE(r["y"].get<double>() + r["h"].get<double>(), 1080) << name;
+        ASSERT_TRUE(half.count(name)) << name;
+        for (const char* k : {"x", "y", "w", "h"})
+            EXPECT_NEAR(half.at(name)[k].get<double>(), r[k].get<double>() / 2, 0.01) << name << " " << k;
+        EXPECT_EQ(half.at(name)["id"], r["id"]) << name;
+    }
+    // The daily reward panel is hidden: its buttons are not listed until it opens.
+    EXPECT_FALSE(full.count("claimbutton"));
+}

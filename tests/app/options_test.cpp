@@ -84,3 +84,27 @@ TEST(OptionTable, HelpListsEveryDesktopOptionOnceWithItsTextInOneColumn) {
 }
 
 }  // namespace
+
+TEST(LaunchSeed, TheOneAskedForElseTheDefaultForAReplayElseADrawnOne) {
+    struct Case {
+        Args args;
+        bool replays;
+        std::uint64_t seed;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {{}, false, 0xfeedbeef, true},
+        {{}, true, 1, false},
+        {{"--seed", "7"}, false, 7, false},
+        {{"--seed", "7"}, true, 7, false},
+        // Asking for the default is asking all the same.
+        {{"--seed", "1"}, false, 1, false},
+    };
+    for (const auto& c : cases) {
+        app::Options o;
+        ASSERT_FALSE(app::parse_options(c.args, app::Build::both, o));
+        const auto seed = app::launch_seed(o, c.replays, [] { return std::uint32_t{0xfeedbeef}; });
+        EXPECT_EQ(seed.value, c.seed) << c.args.size() << c.replays;
+        EXPECT_EQ(seed.drawn, c.drawn) << c.args.size() << c.replays;
+    }
+}

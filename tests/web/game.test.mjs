@@ -93,7 +93,11 @@ test("a ride to the final panel dumps what the same build dumps headless under n
   console.log(`the autopilot's ride at 1280x720: ${((seconds - clock0) * 60 / ((Date.now() - t0) / 1000)).toFixed(1)} frames a second`);
   const inBrowser = await dump(page);
   assert.equal(inBrowser.labels.finalrestartlabel, "Again");
-  assert.deepEqual(inBrowser, headless([...ride, "--dump-at", String(seconds)]));
+  // Where the buttons are drawn is the page's screen's; under node there is none.
+  const { rects, ...rest } = inBrowser;
+  assert.ok(rects.length > 0);
+  const { rects: _, ...underNode } = headless([...ride, "--dump-at", String(seconds)]);
+  assert.deepEqual(rest, underNode);
 
   assert.ok(inBrowser.prefs.totalcoins > 10, `coins after the ride: ${inBrowser.prefs.totalcoins}`);
   await page.reload();

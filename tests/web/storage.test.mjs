@@ -127,3 +127,112 @@ test("a group of writes the tab was cut off in is finished at the next load: the
   assert.equal(await second.page.evaluate(() => localStorage.getItem("hoofshot:commit")), null);
   await context.close();
 });
+
+const withoutLocks = () => Object.defineProperty(Navigator.prototype, "locks", { get: () => undefined });
+const command = (page, line) => page.evaluate((l) => Module.hoofshot.command(l), line);
+
+test("two tabs opened together without Web Locks: exactly one writes, the other says why", async () => {
+  for (let attempt = 0; attempt < 3; ++attempt) {
+    const context = await browser.newContext({ viewport: { width: 320, height: 180 } });
+    await context.addInitScript(withoutLocks);
+    await countWrites(context);
+    const tabs = await Promise.all([0, 1].map(() => open(browser, server.url, "?scene=Menu&fixed=1", { context })));
+    await Promise.all(tabs.map((t) => clock_reaches(t.page, 1)));
+    const seen = await Promise.all(
+      tabs.map(async (t) => ({
+        writes: (await t.page.evaluate(() => window.hoofshotWrites)) > 0,
+        notice: await t.page.locator("#notice").isVisible(),
+      })),
+    );
+    assert.deepEqual(seen.map((s) => s.writes).sort(), [false, true], `attempt ${attempt}`);
+    for (const s of seen) assert.equal(s.notice, !s.writes);
+    await context.close();
+  }
+});
+
+test("a tab that finds another one named the writer stops writing at once and says why", async () => {
+  const context = await browser.newContext({ viewport: { width: 320, height: 180 } });
+  await context.addInitScript(withoutLocks);
+  await countWrites(context);
+  const { page } = await open(browser, server.url, "?scene=Menu&fixed=1", { context });
+  await clock_reaches(page, 0.5);
+  assert.equal(await command(page, "click Open_PopUpPanel SettingsPanel"), "");
+  assert.equal(await command(page, "click soundswitch"), "");
+  assert.equal((await dump(page)).prefs.sound, "off");
+  assert.equal(await page.locator("#notice").isVisible(), false);
+  // A tab that won an election this one was too frozen to hear.
+  const before = await page.evaluate(() => {
+    localStorage.setItem("hoofshot:writer", "1");
+    return window.hoofshotWrites;
+  });
+  assert.equal(await command(page, "click soundswitch"), "");
+  assert.equal(await page.evaluate(() => window.hoofshotWrites), before);
+  assert.equal(await page.evaluate(() => localStorage.getItem("hoofshot/sound")), "s:off");
+  assert.match(await page.locator("#notice").textContent(), /open in another tab/);
+  await page.locator("#notice button").click();
+  assert.equal(await page.locator("#notice").isVisible(), false);
+  await context.close();
+});
+
+test("a full storage keeps a purchase whole or not at all", async () => {
+  const context = await browser.newContext({ viewport: { width: 640, height: 360 } });
+  await context.addInitScript(() => {
+    if (sessionStorage.getItem("seeded")) return;
+    sessionStorage.setItem("seeded", "1");
+    localStorage.setItem("hoofshot/totalcoins", "i:5000");
+  });
+  const { page } = await open(browser, server.url, "?scene=Menu&fixed=1", { context });
+  await clock_reaches(page, 0.5);
+  // Filled to the last byte: a value of the same length still fits in place, a new key does not.
+  await page.evaluate(() => {
+    let n = 0;
+    for (let size = 1 << 20; size >= 1; size >>= 1)
+      for (;;)
+        try {
+          localStorage.setItem("test:fill" + n++, "x".repeat(size));
+        } catch {
+          break;
+        }
+  });
+  for (const line of ["click clickonhorseselectionbutton", "click clickonbuyhorsebutton 1"])
+    assert.equal(await command(page, line), "");
+  const bought = (await dump(page)).prefs;
+  assert.deepEqual([bought.totalcoins, bought.horse2], [4500, 1], "the purchase did not go through");
+  assert.match(await page.locator("#notice").textContent(), /will not be saved/);
+
+  await page.reload();
+  await page.waitForFunction(() => window.hoofshotFirstFrame !== undefined);
+  const kept = (await dump(page)).prefs;
+  assert.deepEqual([kept.totalcoins, kept.horse2 ?? 0], [5000, 0]);
+  await context.close();
+});
+
+test("clearing the site's storage while the game runs starts it over as a fresh install", async () => {
+  const fresh = async (context) => {
+    const { page } = await open(browser, server.url, "?scene=Menu&fixed=1", { context });
+    await clock_reaches(page, 0.5);
+    return page;
+  };
+  const first = await browser.newContext({ viewport: { width: 320, height: 180 } });
+  const installed = (await dump(await fresh(first))).prefs;
+  await first.close();
+
+  for (const quiet of [false, true]) {
+    const context = await browser.newContext({ viewport: { width: 320, height: 180 } });
+    const page = await fresh(context);
+    for (const line of ["click dailyrewardbutton", "click claimbutton"]) assert.equal(await command(page, line), "");
+    assert.notEqual((await dump(page)).prefs.LastRewarded, undefined);
+    const reloaded = page.waitForEvent("load");
+    // The next write finds the storage cleared; with none, the page looks within a second.
+    if (!quiet) assert.equal(await command(page, "click Open_PopUpPanel SettingsPanel"), "");
+    await page.evaluate((quiet) => {
+      localStorage.clear();
+      if (!quiet && Module.hoofshot.command("click soundswitch")) throw new Error("no sound switch");
+    }, quiet);
+    await reloaded;
+    await page.waitForFunction(() => window.hoofshotFirstFrame !== undefined);
+    await clock_reaches(page, 0.5);
+    assert.deepEqual((await dump(page)).prefs, installed, quiet ? "found by the page" : "found by a write");
+    await context.close();
+  }
+});

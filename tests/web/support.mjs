@@ -11,13 +11,15 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 export const root = path.resolve(here, "../..");
 export const site = path.join(root, "build/web");
 
-const types = { ".html": "text/html", ".js": "text/javascript", ".cjs": "text/javascript", ".wasm": "application/wasm" };
+const types = { ".html": "text/html", ".js": "text/javascript", ".cjs": "text/javascript", ".wasm": "application/wasm",
+                ".webmanifest": "application/manifest+json", ".png": "image/png" };
 
-export async function serve() {
+// Serves `from` (default build/web).
+export async function serve(from = site) {
   const server = createServer(async (req, res) => {
     const name = new URL(req.url, "http://x").pathname;
-    const file = path.join(site, name === "/" ? "index.html" : name);
-    if (!file.startsWith(site + path.sep)) { res.writeHead(403).end(); return; }
+    const file = path.join(from, name === "/" ? "index.html" : name);
+    if (!file.startsWith(from + path.sep)) { res.writeHead(403).end(); return; }
     try {
       const body = await readFile(file);
       res.writeHead(200, { "content-type": types[path.extname(file)] || "application/octet-stream" }).end(body);

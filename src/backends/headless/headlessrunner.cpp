@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <string>
 #include <thread>
 
 #include "backends/headless/pausecontrol.h"
@@ -175,8 +176,10 @@ std::string HeadlessRunner::dump() {
     auto& clock = world_.clock();
     j.begin_object();
     // "t" is the launch clock's, which runs on while an advert suspends the world; "frame" is the world's.
-    j.field("t", static_cast<double>(clock.launch_frame()) / options_.fps)
-        .field("frame", clock.frame_count());
+    const double t =
+        options_.steady ? static_cast<double>(clock.launch_frame()) / options_.fps : clock.launch_time();
+    j.field("t", t).field("frame", clock.frame_count());
+    j.field("seed", std::to_string(world_.seed()));
     j.field("scene", world_.active_name()).field("timescale", clock.scale());
     j.field("volume", world_.audio_mixer().volume());
     j.field("wallclock", engine::iso_from_ticks(world_.app_state().local_ticks()));

@@ -31,6 +31,9 @@ struct RunOptions {
     std::vector<Command> commands;
     bool narrate = false;  // print label changes as they happen, for a person watching
     bool paced = false;    // keep to real time, frame n at n / fps seconds after the start
+    // Frames come on the fixed step; else (a page's own frames) each lasts as long as it took
+    // and a dump's "t" is the launch clock's seconds as they added up.
+    bool steady = true;
 };
 
 class HeadlessRunner {

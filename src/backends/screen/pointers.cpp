@@ -13,9 +13,10 @@ namespace {
 using platform::TouchPhase;
 
 TouchPhase phase_of(Pointers::Phase p) {
-    return p == Pointers::Phase::Down ? TouchPhase::Began
-           : p == Pointers::Phase::Up ? TouchPhase::Ended
-                                      : TouchPhase::Moved;
+    return p == Pointers::Phase::Down     ? TouchPhase::Began
+           : p == Pointers::Phase::Up     ? TouchPhase::Ended
+           : p == Pointers::Phase::Cancel ? TouchPhase::Canceled
+                                          : TouchPhase::Moved;
 }
 
 }  // namespace
@@ -67,6 +68,9 @@ void Pointers::finger(std::int64_t id, Phase phase, float x, float y) {
         if (phase == Phase::Up) {
             ui_finger_ = -1;
             press_.release(layout(), x, y);
+        } else if (phase == Phase::Cancel) {
+            ui_finger_ = -1;
+            press_.cancel();
         } else {
             press_.drag(layout(), x);
         }

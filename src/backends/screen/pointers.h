@@ -24,7 +24,9 @@ namespace screen {
 
 class Pointers {
 public:
-    enum class Phase { Down, Move, Up };
+    // Cancel is a finger's alone: the system took its touch away (a call came in, the browser
+    // began a gesture of its own), and it swipes, taps and presses nothing.
+    enum class Phase { Down, Move, Up, Cancel };
 
     explicit Pointers(engine::World& world) : world_(world), press_(world) {}
 

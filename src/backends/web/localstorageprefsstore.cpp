@@ -72,7 +72,37 @@ EM_JS(char*, saved_entries, (int read_only), {
     return copy;
 });
 
-// True once the browser has kept the value.
+// What became of a write: kept, refused by the browser (full, or private browsing), or not made
+// because the site's storage was cleared since the load or another tab now writes the progress.
+enum Kept { refused = 0, kept = 1, cleared = -1, lost = -2 };
+
+// Whether this tab may still write: the item the load left ("hoofshot:store") is gone when the
+// player cleared the site's storage, and without Web Locks the tab that won the tabs' election
+// names itself in "hoofshot:writer", which a later winner (this tab was frozen, and missed the
+// election) takes over. Read before every write, so no timer of a throttled tab is relied on.
+EM_JS(int, may_write, (), {
+    try {
+        if (localStorage.getItem("hoofshot:store") == null) return -1;
+        if (Module.writerId && localStorage.getItem("hoofshot:writer") != Module.writerId) return -2;
+    } catch (e) {
+        // No storage to read: the write finds it refused.
+    }
+    return 1;
+});
+
+// Leaves "hoofshot:store" for the writes to find; true once the browser has it.
+EM_JS(int, mark_store, (), {
+    try {
+        if (typeof localStorage == "undefined") return 0;
+        if (localStorage.getItem("hoofshot:store") == null) localStorage.setItem("hoofshot:store", "1");
+        Module.storeMarked = true;
+        return 1;
+    } catch (e) {
+        return 0;
+    }
+});
+
+// Kept or refused, for one entry.
 EM_JS(int, save_entry, (const char* key, const char* value), {
     try {
         if (typeof localStorage == "undefined") return 0;
@@ -83,8 +113,10 @@ EM_JS(int, save_entry, (const char* key, const char* value), {
     }
 });
 
-// Keeps `count` entries as one: the whole list goes into a single item first, which the browser
-// keeps whole or not at all, and comes out once every entry is in place. True once it has all.
+// Keeps `count` entries as one, or refuses them all: the whole list goes into a single item first, which the
+// browser keeps whole or not at all, and comes out once every entry is in place. A full storage
+// refuses the list before any entry has changed; a tab closed half way leaves it for the next
+// load to finish.
 EM_JS(int, save_entries, (const char* const* keys, const char* const* values, int count), {
     try {
         if (typeof localStorage == "undefined") return 0;
@@ -102,8 +134,17 @@ EM_JS(int, save_entries, (const char* const* keys, const char* const* values, in
     }
 });
 
-EM_JS(void, tell_page_not_saving, (), {
-    if (typeof Module != "undefined" && Module.onStorageRefused) Module.onStorageRefused();
+// The page hears what became of the writes: "refused", "cleared" or "lost".
+EM_JS(void, tell_page, (const char* what), {
+    if (typeof Module == "undefined") return;
+    Module.storeMarked = false;
+    var handler = {
+        refused : Module.onStorageRefused,
+        cleared : Module.onStorageCleared,
+        lost : Module.onWriterLost
+    };
+    var h = handler[UTF8ToString(what)];
+    if (h) h();
 });
 
 // The bytes of percent-encoded text (encodeURIComponent's output is ASCII, its escapes UTF-8).
@@ -134,6 +175,7 @@ LocalStoragePrefsStore::LocalStoragePrefsStore(platform::Log& log, bool read_onl
     }
     const std::string text = all;
     std::free(all);
+    if (!read_only && !mark_store()) refused();
     for (std::size_t at = 0; at < text.size();) {
         const auto key_end = text.find('\n', at);
         const auto value_end = key_end == std::string::npos ? key_end : text.find('\n', key_end + 1);
@@ -183,15 +225,30 @@ void LocalStoragePrefsStore::save(const std::vector<const Entry*>& group) {
         keys.push_back(group[i]->key.c_str());
         texts.push_back(values[i].c_str());
     }
-    const bool kept = group.size() == 1
-                          ? save_entry(keys[0], texts[0])
-                          : save_entries(keys.data(), texts.data(), static_cast<int>(group.size()));
-    if (kept) return;
+    int result = may_write();
+    if (result == kept)
+        result = group.size() == 1 ? save_entry(keys[0], texts[0])
+                                   : save_entries(keys.data(), texts.data(), static_cast<int>(group.size()));
+    if (result == kept) return;
+    saving_ = false;
+    if (result == cleared) {
+        log_.info(
+            "saved progress: the site's storage was cleared; the game starts over as on a fresh install");
+        tell_page("cleared");
+    } else if (result == lost) {
+        log_.info("saved progress: the game is open in another tab, which saves it from here");
+        tell_page("lost");
+    } else {
+        refused();
+    }
+}
+
+void LocalStoragePrefsStore::refused() {
     saving_ = false;
     log_.error(
         "saved progress: the browser refused to store it (full, or private browsing); "
         "progress from here lasts this page only");
-    tell_page_not_saving();
+    tell_page("refused");
 }
 
 std::int32_t LocalStoragePrefsStore::get_int(std::string_view key, std::int32_t fallback) const {

@@ -9,6 +9,11 @@
 // storage. Storage that is full or refused (private browsing) is logged once and the page is told
 // that progress will not be saved; the game plays on from memory. A read-only store (the game is
 // open in another tab, which is the one writer) loads what is saved and never writes.
+// Before every write the store looks whether it may still write: when the site's storage was
+// cleared since the load (the item "hoofshot:store" it left is gone) the cleared storage is the
+// truth, nothing more is written and the page starts the game over as a fresh install; when
+// another tab has taken over the writing ("hoofshot:writer" names another tab, on pages without
+// Web Locks) it stops writing at once and the page says so.
 // Outside a browser (the same build under node) it lives in memory only.
 
 #include <cstdint>
@@ -46,6 +51,7 @@ private:
     void write(const engine::SqlitePrefsStore::Entry& e);
     void commit_group() override;
     void save(const std::vector<const engine::SqlitePrefsStore::Entry*>& group);
+    void refused();
 
     platform::Log& log_;
     bool read_only_;

@@ -17,20 +17,16 @@ namespace {
 
 constexpr const char* kCanvas = "#canvas";
 
-// The canvas's backing store in device pixels, following its size on the page.
-void fit_canvas(int& width, int& height) {
+// The canvas's backing store, following its size on the page at the runner's scale.
+WebRunner::CanvasSize fit_canvas(double scale) {
     double css_w = 0, css_h = 0;
     emscripten_get_element_css_size(kCanvas, &css_w, &css_h);
-    const double ratio = emscripten_get_device_pixel_ratio();
-    width = std::max(16, static_cast<int>(std::lround(css_w * ratio)));
-    height = std::max(16, static_cast<int>(std::lround(css_h * ratio)));
+    const auto size = WebRunner::canvas_size(css_w, css_h, emscripten_get_device_pixel_ratio(), scale);
     int now_w = 0, now_h = 0;
     emscripten_get_canvas_element_size(kCanvas, &now_w, &now_h);
-    if (now_w != width || now_h != height) emscripten_set_canvas_element_size(kCanvas, width, height);
-}
-
-float device_ratio() {
-    return static_cast<float>(emscripten_get_device_pixel_ratio());
+    if (now_w != size.width || now_h != size.height)
+        emscripten_set_canvas_element_size(kCanvas, size.width, size.height);
+    return size;
 }
 
 // The page's canvas as the frame's target: the browser shows the picture when the animation
@@ -73,11 +69,26 @@ struct WebRunner::Impl {
     double due_ms = 0;    // the earliest the next frame may begin
     std::int64_t frames = 0;
     bool stopped = false;
+    double scale = 1;     // of the canvas's pixels, lowered while frames run long
+    double per_css = 1;   // canvas pixels a CSS pixel, for the pointer's positions
+    double timed_ms = 0;  // the frames timed since the last look at them
+    int timed = 0;
 
     bool animation_frame(double now_ms);
+    void time_frame(double ms);
     void frame(double dt);
     void close();
 };
+
+void WebRunner::Impl::time_frame(double ms) {
+    // A hitch (a tab coming back, a garbage collection) says nothing about the drawing.
+    if (ms > 250) return;
+    timed_ms += ms;
+    if (++timed < 60) return;
+    if (timed_ms / timed > kLongFrameMs) scale = std::max(0.25, scale * 0.8);
+    timed_ms = 0;
+    timed = 0;
+}
 
 bool WebRunner::Impl::animation_frame(double now_ms) {
     if (stopped) return false;
@@ -87,18 +98,19 @@ bool WebRunner::Impl::animation_frame(double now_ms) {
     if (last_ms >= 0 && now_ms < due_ms - 1.5) return true;
     due_ms = (last_ms < 0 || now_ms - due_ms > period) ? now_ms + period : due_ms + period;
     const double dt = last_ms < 0 ? 1.0 / fps : std::min((now_ms - last_ms) / 1000.0, kMaxFrameTime);
+    if (last_ms >= 0) time_frame(now_ms - last_ms);
     last_ms = now_ms;
     frame(options.fixed_step > 0 ? options.fixed_step : dt);
     return !stopped;
 }
 
 void WebRunner::Impl::frame(double dt) {
-    int w = 0, h = 0;
-    fit_canvas(w, h);
-    if (w != canvas.width || h != canvas.height) {
-        canvas.width = w;
-        canvas.height = h;
-        input.resize(w, h);
+    const CanvasSize size = fit_canvas(scale);
+    per_css = size.per_css;
+    if (size.width != canvas.width || size.height != canvas.height) {
+        canvas.width = size.width;
+        canvas.height = size.height;
+        input.resize(size.width, size.height);
     }
     const double clock = world.clock().launch_time() + (frames == 0 ? 0 : dt);
     // At the end of the clock the world holds still on screen, its dump still readable.
@@ -131,11 +143,13 @@ EM_BOOL on_frame(double now_ms, void* user) {
 }
 
 EM_BOOL on_touch(int type, const EmscriptenTouchEvent* e, void* user) {
-    auto& in = static_cast<WebRunner::Impl*>(user)->input;
+    auto* impl = static_cast<WebRunner::Impl*>(user);
+    auto& in = impl->input;
     const WebInput::Phase phase = type == EMSCRIPTEN_EVENT_TOUCHSTART  ? WebInput::Phase::Down
                                   : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? WebInput::Phase::Move
-                                                                       : WebInput::Phase::Up;
-    const float r = device_ratio();
+                                  : type == EMSCRIPTEN_EVENT_TOUCHEND  ? WebInput::Phase::Up
+                                                                       : WebInput::Phase::Cancel;
+    const auto r = static_cast<float>(impl->per_css);
     for (int i = 0; i < e->numTouches; ++i) {
         const auto& t = e->touches[i];
         if (!t.isChanged) continue;
@@ -147,11 +161,12 @@ EM_BOOL on_touch(int type, const EmscriptenTouchEvent* e, void* user) {
 
 EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* e, void* user) {
     if (e->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
-    auto& in = static_cast<WebRunner::Impl*>(user)->input;
+    auto* impl = static_cast<WebRunner::Impl*>(user);
+    auto& in = impl->input;
     const WebInput::Phase phase = type == EMSCRIPTEN_EVENT_MOUSEDOWN ? WebInput::Phase::Down
                                   : type == EMSCRIPTEN_EVENT_MOUSEUP ? WebInput::Phase::Up
                                                                      : WebInput::Phase::Move;
-    const float r = device_ratio();
+    const auto r = static_cast<float>(impl->per_css);
     in.mouse(phase, static_cast<float>(e->targetX) * r, static_cast<float>(e->targetY) * r);
     return EM_TRUE;
 }
@@ -179,6 +194,15 @@ EM_BOOL on_focus(int type, const EmscriptenFocusEvent*, void* user) {
 }
 
 }  // namespace
+
+WebRunner::CanvasSize WebRunner::canvas_size(double css_width, double css_height, double device_ratio,
+                                             double scale) {
+    const double css_pixels = std::max(1.0, css_width * css_height);
+    double per_css = std::min({device_ratio, kMaxPixelsPerCss, std::sqrt(kMaxPixels / css_pixels)});
+    per_css = std::max(std::min(device_ratio, 1.0), per_css * scale);
+    return {std::max(16, static_cast<int>(std::lround(css_width * per_css))),
+            std::max(16, static_cast<int>(std::lround(css_height * per_css))), per_css};
+}
 
 std::unique_ptr<WebRunner> WebRunner::open(engine::World& world, PlayOptions options, std::string& why) {
     auto impl = std::make_unique<Impl>(world, std::move(options));
@@ -210,6 +234,10 @@ WebRunner::~WebRunner() {
 
 std::int64_t WebRunner::frames() const {
     return impl_->frames;
+}
+
+double WebRunner::pixels_per_css() const {
+    return impl_->per_css;
 }
 
 void WebRunner::start() {

@@ -3,9 +3,12 @@
 // and the browser's animation frames driving the game's frame. Frames come at most at the game's
 // target rate (60 unless the game sets another) whatever the display's refresh rate: a 120 Hz
 // phone skips every other animation frame. Each frame is given the time since the last one,
-// capped at 0.1 s, unless a fixed step is asked for. Addresses the game opens go to a new tab;
+// capped at 0.1 s, unless a fixed step is asked for. The canvas draws at most 2 pixels a CSS
+// pixel and a full-HD screen's pixels in all, and fewer, step by step, while frames run long (a
+// smaller canvas is a resize to the game). Addresses the game opens go to a new tab;
 // quitting leaves the page's closing screen in place of the canvas.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,6 +38,22 @@ struct PlayOptions {
 class WebRunner {
 public:
     static constexpr double kMaxFrameTime = 0.1;
+    // What the canvas draws at most: 2 pixels a CSS pixel (a phone at device pixel ratio 3 draws
+    // under half the pixels it has; the browser scales the picture up to the canvas), and no more
+    // than a full-HD screen's pixels in all.
+    static constexpr double kMaxPixelsPerCss = 2;
+    static constexpr double kMaxPixels = 1920.0 * 1080;
+    // Frames that take longer than this on average, 60 at a time, lower the canvas's pixels by a
+    // step, down to one pixel a CSS pixel.
+    static constexpr double kLongFrameMs = 33;
+
+    struct CanvasSize {
+        int width, height;
+        double per_css;  // canvas pixels a CSS pixel
+    };
+    // The canvas's size for a page canvas of `css_width` x `css_height` CSS pixels on a screen of
+    // `device_ratio`, at `scale` (1, or less once frames ran long).
+    static CanvasSize canvas_size(double css_width, double css_height, double device_ratio, double scale = 1);
 
     // Opens the WebGL 2 context on the page's "#canvas"; nullptr with a one-line `why`.
     static std::unique_ptr<WebRunner> open(engine::World& world, PlayOptions options, std::string& why);
@@ -42,6 +61,8 @@ public:
     // Hands the frames to the browser; returns at once, the frames come as the page lives.
     void start();
     std::int64_t frames() const;
+    // Canvas pixels a CSS pixel, as the canvas draws now.
+    double pixels_per_css() const;
 
     struct Impl;  // the page's event handlers reach it
 

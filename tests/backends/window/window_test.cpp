@@ -265,6 +265,41 @@ TEST(WindowDisplay, WithoutOneThePlayCommandNarratesAndScreenshotsFail) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "x.png"));
 }
 
+// A player's launch draws its seed and says which in the log; --seed plays it again, as
+// --headless always plays its default.
+TEST(WindowDisplay, APlainLaunchDrawsANewSeedEachTimeAndLogsIt) {
+    TempDir dir;
+    const std::string prefs = (dir.path() / "prefs.sqlite3").string();
+    const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    // The seed the log names, and the one the dump shows.
+    const auto seeds = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args{"--prefs", prefs, "--seconds", "0.1", "--dump-at", "0"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const Launch run = launch(args);
+        EXPECT_EQ(run.code, 0) << run.err;
+        std::string logged, dumped;
+        const auto at = run.err.find("info: seed ");
+        if (at != std::string::npos) logged = run.err.substr(at + 11, run.err.find(' ', at + 11) - at - 11);
+        std::istringstream lines(run.out);
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with("{")) dumped = nlohmann::json::parse(line)["seed"];
+        return std::pair{logged, dumped};
+    };
+    const auto first = seeds({}), second = seeds({});
+    const auto again = seeds({"--seed", first.second});
+    const auto headless = seeds({"--headless"});
+    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+
+    ASSERT_FALSE(first.first.empty());
+    EXPECT_EQ(first.first, first.second);
+    EXPECT_EQ(second.first, second.second);
+    EXPECT_NE(first.second, second.second);
+    EXPECT_EQ(again, (std::pair<std::string, std::string>{"", first.second}));
+    EXPECT_EQ(headless, (std::pair<std::string, std::string>{"", "1"}));
+}
+
 TEST(WindowDisplay, AnOpenGlOlderThanTheOneAskedForIsOneLineAndExitOne) {
     TempDir dir;
     // Mesa's software renderer told to offer OpenGL 3.0 only.
