@@ -1,12 +1,12 @@
 #include "replay/recorder.h"
 
-#include <bit>
 #include <cmath>
 #include <fstream>
 #include <system_error>
 
 #include "engine/world.h"
 #include "platform/log.h"
+#include "replay/samebits.h"
 
 namespace replay {
 
@@ -20,7 +20,7 @@ std::int64_t centimetres(float metres) {
 }
 
 bool same(double a, double b) {
-    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+    return same_bits<std::uint64_t>(a) == same_bits<std::uint64_t>(b);
 }
 
 }  // namespace
@@ -50,13 +50,13 @@ void Recorder::put_frame(double dt) {
         }
     if (time_count_ < kTimeTable) {
         stream_.push_back(static_cast<char>(record::kNewTime));
-        put_u64(stream_, std::bit_cast<std::uint64_t>(dt));
+        put_u64(stream_, same_bits<std::uint64_t>(dt));
         times_[time_count_] = dt;
         stream_.push_back(static_cast<char>(time_count_++));
         return;
     }
     stream_.push_back(static_cast<char>(record::kOddFrame));
-    put_u64(stream_, std::bit_cast<std::uint64_t>(dt));
+    put_u64(stream_, same_bits<std::uint64_t>(dt));
 }
 
 void Recorder::frame_begins(double dt) {

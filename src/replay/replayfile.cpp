@@ -1,9 +1,9 @@
 #include "replay/replayfile.h"
 
-#include <bit>
 #include <cstring>
 
 #include "platform/input.h"
+#include "replay/samebits.h"
 
 namespace replay {
 
@@ -33,7 +33,7 @@ void put_u64(std::string& out, std::uint64_t v) {
 }
 
 void put_f32(std::string& out, float v) {
-    const auto bits = std::bit_cast<std::uint32_t>(v);
+    const auto bits = same_bits<std::uint32_t>(v);
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((bits >> (8 * i)) & 0xff));
 }
 
@@ -91,14 +91,14 @@ bool Reader::f32(float& v) {
     std::uint32_t bits = 0;
     for (int i = 0; i < 4; ++i)
         bits |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(p[i])) << (8 * i);
-    v = std::bit_cast<float>(bits);
+    v = same_bits<float>(bits);
     return true;
 }
 
 bool Reader::f64(double& v) {
     std::uint64_t bits = 0;
     if (!u64(bits)) return false;
-    v = std::bit_cast<double>(bits);
+    v = same_bits<double>(bits);
     return true;
 }
 

@@ -1,12 +1,12 @@
 #include "replay/runwatch.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 #include "core/prefskeys.h"
 #include "engine/world.h"
 #include "platform/prefs.h"
+#include "replay/samebits.h"
 #include "run/gamemanager.h"
 #include "run/horsecontroller.h"
 
@@ -26,7 +26,7 @@ void mix(std::uint64_t& h, std::uint64_t v) {
 }
 
 std::uint64_t bits(float f) {
-    return std::bit_cast<std::uint32_t>(f);
+    return same_bits<std::uint32_t>(f);
 }
 
 }  // namespace
@@ -103,7 +103,7 @@ void RunWatch::end_run() {
 
 std::uint64_t RunWatch::world_hash() const {
     std::uint64_t h = 0xcbf29ce484222325ULL;
-    mix(h, std::bit_cast<std::uint64_t>(world_.clock().time()));
+    mix(h, same_bits<std::uint64_t>(world_.clock().time()));
     mix(h, static_cast<std::uint64_t>(gamemanager::score));
     mix(h, bits(horsecontroller::speed));
     mix(h, static_cast<std::uint64_t>(world_.prefs().get_int(keys::totalcoins)));

@@ -7,8 +7,13 @@
 #include <regex>
 #include <sstream>
 
+#include "app/autopilot.h"
+#include "app/game.h"
 #include "app/launcher.h"
+#include "app/options.h"
+#include "engine/facilities.h"
 #include "replay/replayfile.h"
+#include "replay/session.h"
 #include "support/gamerun.h"
 
 namespace {
@@ -170,6 +175,53 @@ TEST(Replays, ARunLeftFromThePausePanelIsTheLastButNeverTheBest) {
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "replays" / "last.hsr"));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "replays" / "best.hsr"));
     EXPECT_EQ(hoofshot({"--verify", (dir.path() / "replays" / "last.hsr").string()}).code, 0);
+}
+
+// Two runs in one world, the second after the final panel's "Again", with a replay watched to
+// its end between them or not: the dump of the second run must not tell which.
+std::string second_run(const replay::ReplayFile* watched) {
+    replay::Header player;
+    player.seed = 5;
+    player.first_scene = "Town";
+    player.wall_ticks = *engine::ticks_from_iso(app::kFixedWallclock);
+    replay::Session session(player);
+    engine::World& world = session.world();
+    std::istringstream script("34 click finalrestart\n34.5 ad close\n");
+    std::string why;
+    headless::RunOptions run;
+    run.seconds = 50;
+    run.dump_at = {50};
+    run.commands = *headless::parse_scenario(script, why);
+    app::Autopilot autopilot(world, 15);
+    bool seen = false;
+    std::ostringstream out;
+    headless::HeadlessRunner runner(
+        world, run, out, [&](engine::JsonWriter& j) { app::write_game_sections(j, world, session.prefs().entries()); },
+        [&](double clock) {
+            autopilot.before_frame(clock);
+            if (!watched || seen || clock < 32) return;
+            seen = true;
+            replay::Session other(watched->header);
+            replay::Ride ride(other.world(), watched->stream);
+            while (ride.frame()) {
+            }
+            other.world().quit();
+        });
+    runner.run();
+    world.quit();
+    EXPECT_TRUE(!watched || seen);
+    return out.str();
+}
+
+TEST_F(RecordedRide, AReplayWatchedBetweenTwoRunsLeavesTheSecondAsItWouldHaveBeen) {
+    std::string why;
+    const auto file = replay::decode(read(kept("last.hsr")), why);
+    ASSERT_TRUE(file) << why;
+    const std::string unwatched = second_run(nullptr);
+    ASSERT_NE(unwatched, "");
+    const auto dump = nlohmann::json::parse(unwatched);
+    ASSERT_EQ(dump["scene"], "Town");
+    EXPECT_EQ(second_run(&*file), unwatched);
 }
 
 }  // namespace
