@@ -25,7 +25,7 @@ target_compile_definitions(web_sqlite PRIVATE SQLITE_THREADSAFE=0 SQLITE_OMIT_LO
 file(GLOB_RECURSE WEB_SOURCES CONFIGURE_DEPENDS
   src/engine/*.cpp src/backends/headless/*.cpp src/sdk/*.cpp
   src/core/*.cpp src/run/*.cpp src/actors/*.cpp src/menu/*.cpp src/ads/*.cpp src/services/*.cpp src/promo/*.cpp
-  src/scenes/*.cpp src/render/*.cpp src/sound/*.cpp src/backends/screen/*.cpp src/backends/web/*.cpp)
+  src/scenes/*.cpp src/render/*.cpp src/sound/*.cpp src/backends/screen/*.cpp src/backends/web/*.cpp src/replay/*.cpp)
 list(APPEND WEB_SOURCES src/app/autopilot.cpp src/app/runsummary.cpp src/app/game.cpp src/app/webmain.cpp src/app/options.cpp)
 
 add_executable(hoofshot ${WEB_SOURCES} ${CONTENT_SOURCES})

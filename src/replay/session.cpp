@@ -32,12 +32,11 @@ Session::Session(const Header& header) : folder_(fresh_folder()) {
         std::ofstream consent(folder_ / "consent", std::ios::binary);
         consent << *header.consent_file;
     }
-    prefs_.emplace(folder_ / "prefs.sqlite3", &log_, engine::SqlitePrefsStore::Start::afresh);
     for (const SavedValue& v : header.saved) {
         if (v.is_int)
-            prefs_->set_int(v.key, v.int_value);
+            prefs_.set_int(v.key, v.int_value);
         else
-            prefs_->set_string(v.key, v.text_value);
+            prefs_.set_string(v.key, v.text_value);
     }
     engine::WorldConfig config;
     config.seed = header.seed;
@@ -47,7 +46,7 @@ Session::Session(const Header& header) : folder_(fresh_folder()) {
     config.sdks.consent_file = folder_ / "consent";
     config.sdks.region_requires_consent = header.region_requires_consent;
     config.sdks.log = &log_;
-    world_ = std::make_unique<engine::World>(config, *prefs_, log_);
+    world_ = std::make_unique<engine::World>(config, prefs_, log_);
     app::register_scenes(*world_, {});
     world_->app_state().set_wall_clock(header.wall_ticks);
     world_->load_now(header.first_scene);
@@ -55,7 +54,6 @@ Session::Session(const Header& header) : folder_(fresh_folder()) {
 
 Session::~Session() {
     world_.reset();
-    prefs_.reset();
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
 }

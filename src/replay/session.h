@@ -1,7 +1,8 @@
 #pragma once
 // A world built again from a replay's header, as the recording session's was at launch: the same
 // seed, screen, wall clock, consent answer and saved values, the first scene loaded. Its progress
-// lives in a folder of its own that goes with it: a replay never touches the player's files, and
+// lives in memory and its consent answer in a folder of its own that goes with it: a replay never
+// touches the player's files, and
 // a world already running in the process gets its run-wide values back when the session ends.
 // Then Ride feeds it the frame stream, frame by frame, as the recording game was fed.
 
@@ -10,12 +11,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string_view>
 #include <vector>
 
 #include "backends/headless/headlessrunner.h"
 #include "core/runwidevalues.h"
-#include "engine/sqliteprefsstore.h"
+#include "engine/memoryprefsstore.h"
 #include "engine/world.h"
 #include "replay/replayfile.h"
 
@@ -29,13 +31,13 @@ public:
     Session& operator=(const Session&) = delete;
 
     engine::World& world() { return *world_; }
-    engine::SqlitePrefsStore& prefs() { return *prefs_; }
+    engine::MemoryPrefsStore& prefs() { return prefs_; }
 
 private:
     SetAsideRunWideValues aside_;  // first made, last gone: the world before it gets its own back
     std::filesystem::path folder_;
     engine::LogSink log_{nullptr};
-    std::optional<engine::SqlitePrefsStore> prefs_;
+    engine::MemoryPrefsStore prefs_;
     std::unique_ptr<engine::World> world_;
 };
 
