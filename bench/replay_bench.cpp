@@ -73,6 +73,6 @@ BENCHMARK(BM_HeadlessMinute)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(10);
 
 }  // namespace

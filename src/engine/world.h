@@ -150,6 +150,7 @@ public:
 
     // The window's size in pixels: what scripts read as the screen, and what swipes are judged by.
     void set_screen(float width, float height) {
+        if (journal_) journal_->screen(width, height);
         ui_.set_screen(width, height);
         input_.set_screen(width, height);
     }

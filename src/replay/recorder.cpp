@@ -132,6 +132,13 @@ void Recorder::click(std::uint32_t object_id) {
     put_varint(stream_, object_id);
 }
 
+void Recorder::screen(float width, float height) {
+    flush_frames();
+    stream_.push_back(static_cast<char>(record::kScreen));
+    put_f32(stream_, width);
+    put_f32(stream_, height);
+}
+
 void Recorder::command(std::string_view words) {
     flush_frames();
     stream_.push_back(static_cast<char>(record::kCommand));

@@ -293,6 +293,9 @@ bool StreamReader::next(Record& r) {
         }
         case record::kCommand:
             return in_.text(r.words) || fail();
+        case record::kScreen:
+            return (in_.f32(r.x) && in_.f32(r.y) && r.x >= 1 && r.y >= 1 && r.x <= 65536 && r.y <= 65536) ||
+                   fail();
         case record::kHash:
             return in_.u64(r.hash) || fail();
         case record::kPosition: {

@@ -56,6 +56,7 @@ inline constexpr std::uint8_t kPosition = 0x88;
 inline constexpr std::uint8_t kRunStarts = 0x89;
 inline constexpr std::uint8_t kEnd = 0x8A;
 inline constexpr std::uint8_t kOddFrame = 0x8B;  // one frame of a dt given in full
+inline constexpr std::uint8_t kScreen = 0x8C;
 }  // namespace record
 
 inline constexpr std::size_t kTimeTable = 0x80;

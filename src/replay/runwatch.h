@@ -2,8 +2,9 @@
 // Follows the runs of a world frame by frame, the same way in the recording game and in the game
 // that rides a replay again: when a run in "Town" begins, the rider's position every 0.1 s and a
 // hash of the world every second (by the launch clock, from the scene's creation), and the end of
-// the run: its final panel (and whether its game over wrote the best distance), or the way out of
-// the scene. Reads the world only; it changes nothing and allocates nothing per frame.
+// the run: its final panel (looked for with each position, and whether its game over wrote the
+// best distance), or the way out of the scene. Reads the world only; it changes nothing and allocates nothing
+// per frame.
 
 #include <cstdint>
 #include <optional>
@@ -48,7 +49,7 @@ private:
     engine::World& world_;
     Seen seen_;
     bool in_run_ = false, over_ = false, done_ = false;
-    std::uint64_t scene_ = 0;  // the scene load the run is in
+    std::uint64_t scene_ = 0;  // the scene loads seen so far
     double started_at_ = 0;
     std::int64_t positions_ = 0, hashes_ = 0;
     std::int32_t coins_at_start_ = 0, best_at_start_ = 0;

@@ -103,6 +103,9 @@ void Ride::apply(const Record& r) {
                 commands_.apply(parsed->front());
             break;
         }
+        case record::kScreen:
+            world_.set_screen(r.x, r.y);
+            break;
         case record::kRunStarts:
             runs_.emplace_back();
             break;
