@@ -1,12 +1,15 @@
 #include "replay/recorder.h"
 
+#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <fstream>
 #include <system_error>
 
 #include "engine/world.h"
 #include "platform/log.h"
 #include "replay/samebits.h"
+#include "replay/verify.h"
 
 namespace replay {
 
@@ -29,6 +32,28 @@ Recorder::Recorder(engine::World& world, Header header, std::filesystem::path fo
     : world_(world), header_(std::move(header)), folder_(std::move(folder)), log_(log), watch_(world) {
     stream_.reserve(kStreamReserve);
     world_.set_journal(this);
+    if (!folder_.empty())
+        for (const char* name : {"last.hsr", "best.hsr"}) set_aside_if_damaged(name);
+}
+
+void Recorder::set_aside_if_damaged(const char* name) {
+    const auto path = folder_ / name;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return;
+    std::string why;
+    const auto bytes = read_replay_bytes(path, why);
+    if (bytes && decode(*bytes, why)) return;
+    // Named with the local time, as a damaged saved progress is.
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%S", &local);
+    auto aside = path;
+    aside += std::string(".bad-") + stamp;
+    std::filesystem::rename(path, aside, ec);
+    log_.error("replay: " + path.string() + " is damaged (" + why + ")" +
+               (ec ? "; it could not be set aside: " + ec.message() : "; set aside as " + aside.string()));
 }
 
 Recorder::~Recorder() {

@@ -4,6 +4,7 @@
 // in "Town" reaches its final panel or leaves the scene, writes the session so far as the last
 // run's replay (replays/last.hsr), and as the best run's (replays/best.hsr) when its game over
 // wrote the best distance. Each file is written whole beside its old copy, then renamed over it.
+// A kept replay found damaged when the session starts is reported and set aside, never ridden.
 
 #include <filesystem>
 #include <optional>
@@ -48,6 +49,7 @@ private:
     void flush_frames();
     void put_frame(double dt);
     void keep(const ReplayFile& file, const char* name);
+    void set_aside_if_damaged(const char* name);
 
     engine::World& world_;
     Header header_;

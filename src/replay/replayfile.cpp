@@ -1,5 +1,6 @@
 #include "replay/replayfile.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/input.h"
@@ -154,9 +155,14 @@ std::optional<std::string> prefix_build_id(std::string_view bytes) {
 }
 
 std::optional<ReplayFile> decode(std::string_view bytes, std::string& why) {
-    if (bytes.size() < 6 || bytes.substr(0, 4) != kMagic) {
-        why = bytes.size() < 4 && kMagic.substr(0, bytes.size()) == bytes && !bytes.empty() ? "truncated"
-                                                                                            : "magic";
+    // A file cut inside its prefix is still ours, cut short; an empty one is nothing.
+    const std::size_t head = std::min<std::size_t>(bytes.size(), kMagic.size());
+    if (bytes.empty() || bytes.substr(0, head) != kMagic.substr(0, head)) {
+        why = "magic";
+        return std::nullopt;
+    }
+    if (bytes.size() < 6) {
+        why = "truncated";
         return std::nullopt;
     }
     Reader in(bytes.substr(4));

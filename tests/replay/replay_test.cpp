@@ -48,7 +48,8 @@ void write(const std::filesystem::path& p, const std::string& bytes) {
 // "score 373, coins earned 259, distance 2359 units" of the run's summary line.
 std::string totals_of(const std::string& summary) {
     std::smatch m;
-    EXPECT_TRUE(std::regex_search(summary, m, std::regex("score (\\d+), coins earned (-?\\d+), distance (\\d+)")))
+    EXPECT_TRUE(
+        std::regex_search(summary, m, std::regex("score (\\d+), coins earned (-?\\d+), distance (\\d+)")))
         << summary;
     return "score=" + m[1].str() + "/" + m[1].str() + " units=" + m[3].str() + "/" + m[3].str() +
            " coins=" + m[2].str() + "/" + m[2].str();
@@ -59,8 +60,8 @@ class RecordedRide : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         dir_ = new TempDir;
-        ride_ = new GameRun(run_game(dir_->path() / "prefs.sqlite3",
-                                     {"--autopilot", "--give-up-at", "20", "--seconds", "40", "--dump-at", "12"}));
+        ride_ = new GameRun(run_game(dir_->path() / "prefs.sqlite3", {"--autopilot", "--give-up-at", "20",
+                                                                      "--seconds", "40", "--dump-at", "12"}));
     }
     static void TearDownTestSuite() {
         delete ride_;
@@ -126,7 +127,8 @@ TEST_F(RecordedRide, EditsAndDamageAreCaughtWithTheirExitCodes) {
              return replay::encode(f);
          },
          1, "verify: disagree score=.* first_differing_second=\\d+\n"},
-        {"cut short", [&] { return whole.substr(0, whole.size() / 2); }, 2, "verify: unreadable reason=truncated\n"},
+        {"cut short", [&] { return whole.substr(0, whole.size() / 2); }, 2,
+         "verify: unreadable reason=truncated\n"},
         {"cut in its prefix", [&] { return whole.substr(0, 3); }, 2, "verify: unreadable reason=truncated\n"},
         {"not a replay", [] { return std::string("PK\3\4 a zip"); }, 2, "verify: unreadable reason=magic\n"},
         {"another build's",
@@ -155,12 +157,12 @@ TEST_F(RecordedRide, EditsAndDamageAreCaughtWithTheirExitCodes) {
               "verify: unreadable reason=missing\n");
 }
 
-TEST_F(RecordedRide, EveryCutOfTheFileReadsAsTruncatedOrDamaged) {
+TEST_F(RecordedRide, EveryCutOfTheFileReadsAsTruncated) {
     const std::string whole = read(kept("last.hsr"));
     for (std::size_t n = 0; n < whole.size(); ++n) {
         std::string why;
         EXPECT_FALSE(replay::decode(std::string_view(whole).substr(0, n), why)) << n;
-        EXPECT_TRUE(why == "truncated" || why == "damaged" || why == "magic") << n << ": " << why;
+        EXPECT_EQ(why, n == 0 ? "magic" : "truncated") << n;
     }
     std::string why;
     EXPECT_FALSE(replay::decode(whole + "x", why));
@@ -170,11 +172,27 @@ TEST_F(RecordedRide, EveryCutOfTheFileReadsAsTruncatedOrDamaged) {
 TEST(Replays, ARunLeftFromThePausePanelIsTheLastButNeverTheBest) {
     TempDir dir;
     const auto prefs = dir.path() / "prefs.sqlite3";
-    const GameRun left = run_game(prefs, {"--seconds", "10"}, "6 click clickonpause\n7 click MainMenu\n8 ad close\n");
+    const GameRun left =
+        run_game(prefs, {"--seconds", "10"}, "6 click clickonpause\n7 click MainMenu\n8 ad close\n");
     ASSERT_EQ(left.exit_code, 0) << left.err;
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "replays" / "last.hsr"));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "replays" / "best.hsr"));
     EXPECT_EQ(hoofshot({"--verify", (dir.path() / "replays" / "last.hsr").string()}).code, 0);
+}
+
+TEST(Replays, AKeptReplayFoundDamagedIsReportedAndSetAsideAndTheGamePlaysOn) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "replays");
+    write(dir.path() / "replays" / "best.hsr", std::string("HSRP\1\0\20 not a whole replay", 26));
+    const GameRun run = run_game(dir.path() / "prefs.sqlite3", {"--seconds", "2", "--dump-at", "1"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "replays" / "best.hsr"));
+    std::vector<std::string> aside;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path() / "replays"))
+        aside.push_back(e.path().filename().string());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(std::regex_match(aside[0], std::regex("best\\.hsr\\.bad-\\d{8}T\\d{6}"))) << aside[0];
+    EXPECT_NE(run.err.find("best.hsr is damaged (damaged); set aside as"), std::string::npos) << run.err;
 }
 
 // Two runs in one world, the second after the final panel's "Again", with a replay watched to
@@ -196,7 +214,8 @@ std::string second_run(const replay::ReplayFile* watched) {
     bool seen = false;
     std::ostringstream out;
     headless::HeadlessRunner runner(
-        world, run, out, [&](engine::JsonWriter& j) { app::write_game_sections(j, world, session.prefs().entries()); },
+        world, run, out,
+        [&](engine::JsonWriter& j) { app::write_game_sections(j, world, session.prefs().entries()); },
         [&](double clock) {
             autopilot.before_frame(clock);
             if (!watched || seen || clock < 32) return;
