@@ -40,7 +40,7 @@ set(WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
 target_link_options(hoofshot PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web,node
   -sEXPORTED_FUNCTIONS=_main,_hoofshot_dump,_hoofshot_clock,_hoofshot_command,_malloc,_free
-  -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
+  -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,FS
   -lopenal --embed-file ${WEB_FONT}@/font.ttf)
 set_property(TARGET hoofshot APPEND PROPERTY LINK_DEPENDS ${WEB_FONT})
 configure_file(src/backends/web/page/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)

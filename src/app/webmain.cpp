@@ -84,6 +84,7 @@ struct Session {
     engine::LogSink log{&std::cerr};
     web::LocalStoragePrefsStore prefs;
     engine::World world;
+    std::optional<replay::Recorder> recorder;  // the session's replays, in the build's own files
     std::optional<app::Autopilot> autopilot;
     std::ostringstream unused;  // the page reads dumps through Module.hoofshot, not a stream
     std::unique_ptr<headless::HeadlessRunner> commands;
@@ -138,7 +139,7 @@ replay::Header session_header(Session& s) {
     return h;
 }
 
-// The page's one game, reached by the page's script.
+// The page's one game, reached by the page's script (Module.hoofshot.replay reads its replays).
 Session* g_session = nullptr;
 
 bool in_browser() {
@@ -208,8 +209,7 @@ int main(int argc, char** argv) {
         world.app_state().set_wall_clock(*engine::ticks_from_iso(app::kFixedWallclock));
     // The wall clock follows the world's from launch on, as a recording needs.
     world.app_state().set_wall_clock(world.app_state().local_ticks());
-    std::optional<replay::Recorder> recorder;
-    if (!browser) recorder.emplace(world, session_header(*s), "/replays", s->log);
+    s->recorder.emplace(world, session_header(*s), "/replays", s->log);
     world.load_now(s->o.scene);
     s->autopilot.emplace(world, s->o.give_up_at);
     auto pilot = [s](double clock) {
