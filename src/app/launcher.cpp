@@ -366,6 +366,43 @@ int play(engine::World& world, const Options& o, Launch& launch, Progress& progr
     return 0;
 }
 
+// --replay FILE, headless, and its screenshots drawn in a hidden window at the size the replay
+// was recorded for (a picture of another size would judge its swipes by another screen).
+int replay(const Options& o, std::ostream& out, std::ostream& err) {
+    if (o.shot_waits_for_at) {
+        err << "hoofshot: --screenshot " << o.shots.back().file << " needs its --at T\n";
+        return 2;
+    }
+    if (o.shots.empty()) return replay::replay_headless(*o.replay, o.dump_at, out, err);
+    window::SurfaceOptions so;
+    so.hidden = true;
+    window::OpenFailure failure;
+    std::string why;
+    const auto surface = window::Surface::open(so, failure, why);
+    if (!surface) {
+        err << "hoofshot: " << why << "\n";
+        return 1;
+    }
+    std::vector<window::Shot> asked;
+    replay::Onlooker onlooker;
+    for (const auto& shot : o.shots) {
+        asked.push_back({shot.file, shot.at});
+        onlooker.until = std::max(onlooker.until, shot.at);
+    }
+    std::optional<window::Screenshots> shots;
+    onlooker.built = [&](engine::World& world, const replay::Header& header) {
+        const auto [w, h] = o.size.value_or(
+            std::pair{static_cast<int>(header.screen_width), static_cast<int>(header.screen_height)});
+        shots.emplace(world, *surface, o.fps, asked, w, h, err);
+    };
+    onlooker.after_frame = [&] {
+        if (shots && shots->ready()) shots->after_frame();
+    };
+    const int code = replay::replay_headless(*o.replay, o.dump_at, out, err, onlooker);
+    if (code != 0 || !shots) return code;
+    return shots->ready() ? shots->finish() : 1;
+}
+
 }  // namespace
 
 int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
@@ -389,7 +426,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
         return 0;
     }
     if (o.verify) return replay::verify(*o.verify, out);
-    if (o.replay) return replay::replay_headless(*o.replay, o.dump_at, out, err);
+    if (o.replay) return replay(o, out, err);
     // Every option, the scenario and the first scene are checked before the store is touched.
     // The window opens amid the checks: without a display a plain launch rides for 60 seconds,
     // and the run's length decides whether a dump or a scenario line can be reached.

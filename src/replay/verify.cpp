@@ -125,7 +125,7 @@ int verify(const std::filesystem::path& path, std::ostream& out) {
 }
 
 int replay_headless(const std::filesystem::path& path, const std::vector<double>& dump_at, std::ostream& out,
-                    std::ostream& err) {
+                    std::ostream& err, const Onlooker& onlooker) {
     int code = 0;
     std::ostringstream said;
     const auto file = readable(path, said, code);
@@ -141,15 +141,21 @@ int replay_headless(const std::filesystem::path& path, const std::vector<double>
     headless::HeadlessRunner dumps(world, {}, discard, [&](engine::JsonWriter& j) {
         app::write_game_sections(j, world, session.prefs().entries());
     });
+    if (onlooker.built) onlooker.built(world, file->header);
     Ride ride(world, file->stream);
     std::vector<double> due = dump_at;
     std::sort(due.begin(), due.end());
     std::size_t next = 0;
-    while (next < due.size() && ride.frame())
+    const auto wanted = [&] {
+        return next < due.size() || world.clock().launch_time() + 1e-6 < onlooker.until;
+    };
+    while (wanted() && ride.frame()) {
+        if (onlooker.after_frame) onlooker.after_frame();
         while (next < due.size() && world.clock().launch_time() + 1e-6 >= due[next]) {
             out << dumps.dump() << "\n";
             ++next;
         }
+    }
     world.quit();
     if (next < due.size()) {
         err << "hoofshot: --replay: the replay ended at " << world.clock().launch_time()
