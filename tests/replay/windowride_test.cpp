@@ -81,6 +81,14 @@ protected:
         e.key.state = SDL_PRESSED;
         SDL_PushEvent(&e);
     }
+    void push_window(Uint8 what) const {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        e.window.windowID = SDL_GetWindowID(surface->sdl());
+        SDL_PushEvent(&e);
+    }
+    bool advert_up() { return sdk::stand_ins(world).ads.showing().has_value(); }
     void click_at(const platform::Rect& canvas) {
         const render::ScreenRect r = render::CanvasLayout(640, 360).place(canvas);
         const int x = static_cast<int>(r.x + r.width / 2), y = static_cast<int>(r.y + r.height / 2);
@@ -98,7 +106,7 @@ protected:
     testing_support::TempDir dir;
 };
 
-TEST_F(WindowRide, DragsKeysThePauseAndTheWayOutVerify) {
+TEST_F(WindowRide, DragsKeysTheFocusAdvertsAndTheWayOutVerify) {
     auto* rider = world.find_with_tag("Player")->get<horsecontroller>();
     step_until("the rider rides", [&] { return rider->enabled(); });
     // The controls are the rider's half a second later.
@@ -117,14 +125,23 @@ TEST_F(WindowRide, DragsKeysThePauseAndTheWayOutVerify) {
     for (int i = 0; i < 40; ++i) ASSERT_TRUE(runner->step());
     push_key(SDLK_s);
     for (int i = 0; i < 60; ++i) ASSERT_TRUE(runner->step());
-    // Escape pauses; the pause panel's Menu button leaves, through an interstitial closed by its
-    // own button.
-    push_key(SDLK_ESCAPE);
+    // The window loses its focus (the pause control is pressed, the advertising SDK hears the app
+    // went away) and gets it back: an app-open advert comes up, closed by its own button.
+    push_window(SDL_WINDOWEVENT_FOCUS_LOST);
     step_until(
         "the pause", [&] { return named("pausepanel").active_in_hierarchy(); }, 10);
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(runner->step());
+    push_window(SDL_WINDOWEVENT_FOCUS_GAINED);
+    step_until(
+        "the app-open advert", [&] { return advert_up(); }, 30);
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(runner->step());
+    click_at({1440, 160, 100, 80});
+    step_until(
+        "the advert gone", [&] { return !advert_up(); }, 10);
+    // The pause panel's Menu button leaves, through an interstitial closed by its own button.
     click_at(platform::clickable_area(*named("menubutton").get<platform::Button>()));
     step_until(
-        "the advert", [&] { return sdk::stand_ins(world).ads.showing().has_value(); }, 30);
+        "the interstitial", [&] { return advert_up(); }, 30);
     for (int i = 0; i < 30; ++i) ASSERT_TRUE(runner->step());
     click_at({1440, 160, 100, 80});
     step_until(
