@@ -24,6 +24,8 @@ public:
     virtual void swipe(platform::SwipeDirection direction) = 0;
     // A button pressed by whoever presses it (a pointer, a key, the pause control, a scenario).
     virtual void click(std::uint32_t object_id) = 0;
+    // A slider moved by a pointer to `value`.
+    virtual void slider(std::uint32_t object_id, float value) = 0;
     // The window or the page took another size in pixels: swipes are judged by it from now on.
     virtual void screen(float width, float height) = 0;
     // A scenario command for the outside SDKs, the game services or the wall clock, in its words.

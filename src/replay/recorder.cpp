@@ -157,6 +157,13 @@ void Recorder::click(std::uint32_t object_id) {
     put_varint(stream_, object_id);
 }
 
+void Recorder::slider(std::uint32_t object_id, float value) {
+    flush_frames();
+    stream_.push_back(static_cast<char>(record::kSlider));
+    put_varint(stream_, object_id);
+    put_f32(stream_, value);
+}
+
 void Recorder::screen(float width, float height) {
     flush_frames();
     stream_.push_back(static_cast<char>(record::kScreen));

@@ -42,6 +42,7 @@ public:
     void touch(const platform::Touch& touch) override;
     void swipe(platform::SwipeDirection direction) override;
     void click(std::uint32_t object_id) override;
+    void slider(std::uint32_t object_id, float value) override;
     void screen(float width, float height) override;
     void command(std::string_view words) override;
 

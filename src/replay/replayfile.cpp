@@ -299,6 +299,12 @@ bool StreamReader::next(Record& r) {
         }
         case record::kCommand:
             return in_.text(r.words) || fail();
+        case record::kSlider: {
+            std::uint64_t id = 0;
+            if (!in_.varint(id) || id == 0 || id > UINT32_MAX || !in_.f32(r.x)) return fail();
+            r.id = static_cast<std::uint32_t>(id);
+            return true;
+        }
         case record::kScreen:
             return (in_.f32(r.x) && in_.f32(r.y) && r.x >= 1 && r.y >= 1 && r.x <= 65536 && r.y <= 65536) ||
                    fail();

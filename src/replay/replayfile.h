@@ -57,6 +57,7 @@ inline constexpr std::uint8_t kRunStarts = 0x89;
 inline constexpr std::uint8_t kEnd = 0x8A;
 inline constexpr std::uint8_t kOddFrame = 0x8B;  // one frame of a dt given in full
 inline constexpr std::uint8_t kScreen = 0x8C;
+inline constexpr std::uint8_t kSlider = 0x8D;
 }  // namespace record
 
 inline constexpr std::size_t kTimeTable = 0x80;

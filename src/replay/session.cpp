@@ -103,6 +103,10 @@ void Ride::apply(const Record& r) {
                 commands_.apply(parsed->front());
             break;
         }
+        case record::kSlider:
+            if (auto* o = world_.find_by_id(r.id))
+                if (auto* s = o->get<platform::Slider>()) s->set_value(r.x);
+            break;
         case record::kScreen:
             world_.set_screen(r.x, r.y);
             break;
