@@ -112,7 +112,7 @@ float steady_atan2(float yf, float xf) {
     const double y = yf, x = xf;
     if (std::isinf(y) || std::isinf(x)) {
         // The limits the C library gives: the sign of y, the quadrant of the infinite sides.
-        const double ay = std::isinf(y) ? 1 : 0, ax = std::isinf(x) ? 1 : 0;
+        const bool ay = std::isinf(y), ax = std::isinf(x);
         double a = 0;
         if (ay && ax)
             a = x > 0 ? kPi / 4 : 3 * kPi / 4;

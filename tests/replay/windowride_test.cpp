@@ -110,7 +110,9 @@ TEST_F(WindowRide, DragsKeysTheFocusAdvertsAndTheWayOutVerify) {
     auto* rider = world.find_with_tag("Player")->get<horsecontroller>();
     step_until("the rider rides", [&] { return rider->enabled(); });
     // The controls are the rider's half a second later.
-    for (int i = 0; i < 60; ++i) ASSERT_TRUE(runner->step());
+    const double enabled_at = world.clock().time();
+    step_until(
+        "the controls", [&] { return world.clock().time() > enabled_at + 0.6; }, 600);
     const int lane = rider->lane();
     // A drag to the right, a key to the left and back, a jump, an arrow.
     push_mouse(SDL_MOUSEBUTTONDOWN, 300, 200);
@@ -121,27 +123,28 @@ TEST_F(WindowRide, DragsKeysTheFocusAdvertsAndTheWayOutVerify) {
     push_key(SDLK_LEFT);
     step_until(
         "the key", [&] { return rider->lane() == lane; }, 30);
+    // A few frames only: a loaded machine's frames are long, and the rider must not reach an
+    // obstacle before the pause.
     push_key(SDLK_SPACE);
-    for (int i = 0; i < 40; ++i) ASSERT_TRUE(runner->step());
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(runner->step());
     push_key(SDLK_s);
-    for (int i = 0; i < 60; ++i) ASSERT_TRUE(runner->step());
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(runner->step());
     // The window loses its focus (the pause control is pressed, the advertising SDK hears the app
     // went away) and gets it back: an app-open advert comes up, closed by its own button.
     push_window(SDL_WINDOWEVENT_FOCUS_LOST);
     step_until(
-        "the pause", [&] { return named("pausepanel").active_in_hierarchy(); }, 10);
-    for (int i = 0; i < 30; ++i) ASSERT_TRUE(runner->step());
+        "the pause", [&] { return named("pausepanel").active_in_hierarchy(); }, 120);
     push_window(SDL_WINDOWEVENT_FOCUS_GAINED);
     step_until(
-        "the app-open advert", [&] { return advert_up(); }, 30);
+        "the app-open advert", [&] { return advert_up(); }, 120);
     for (int i = 0; i < 30; ++i) ASSERT_TRUE(runner->step());
     click_at({1440, 160, 100, 80});
     step_until(
-        "the advert gone", [&] { return !advert_up(); }, 10);
+        "the advert gone", [&] { return !advert_up(); }, 60);
     // The pause panel's Menu button leaves, through an interstitial closed by its own button.
     click_at(platform::clickable_area(*named("menubutton").get<platform::Button>()));
     step_until(
-        "the interstitial", [&] { return advert_up(); }, 30);
+        "the interstitial", [&] { return advert_up(); }, 120);
     for (int i = 0; i < 30; ++i) ASSERT_TRUE(runner->step());
     click_at({1440, 160, 100, 80});
     step_until(

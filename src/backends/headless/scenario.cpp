@@ -139,6 +139,8 @@ const Rule kRules[] = {
     {"consent",
      [](const Args& a, Command& c) { return c.kind = Command::Kind::Sdk, read_consent(a, c.sdk); }},
     {"deps", [](const Args& a, Command& c) { return c.kind = Command::Kind::Sdk, read_deps(a, c.sdk); }},
+    {"overlay",
+     [](const Args& a, Command& c) { return c.kind = Command::Kind::Sdk, read_overlay(a, c.sdk); }},
 };
 
 // What is wrong with one line, or "" when it holds a command (or nothing) and `c` is filled.
