@@ -26,7 +26,7 @@ target_compile_definitions(web_sqlite PRIVATE SQLITE_THREADSAFE=0 SQLITE_OMIT_LO
 file(GLOB_RECURSE WEB_SOURCES CONFIGURE_DEPENDS
   src/engine/*.cpp src/backends/headless/*.cpp src/sdk/*.cpp
   src/core/*.cpp src/run/*.cpp src/actors/*.cpp src/menu/*.cpp src/ads/*.cpp src/services/*.cpp src/promo/*.cpp
-  src/scenes/*.cpp src/render/*.cpp src/sound/*.cpp src/backends/screen/*.cpp src/backends/web/*.cpp)
+  src/scenes/*.cpp src/render/*.cpp src/sound/*.cpp src/backends/screen/*.cpp src/backends/web/*.cpp src/replay/*.cpp)
 # The shared leaderboard's native client speaks HTTP through a library the browser does not have.
 list(FILTER WEB_SOURCES EXCLUDE REGEX "/src/sdk/onlineboard.cpp$")
 list(APPEND WEB_SOURCES src/app/autopilot.cpp src/app/runsummary.cpp src/app/game.cpp src/app/webmain.cpp src/app/options.cpp)
@@ -43,7 +43,7 @@ set(WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
 target_link_options(hoofshot PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web,node
   -sEXPORTED_FUNCTIONS=_main,_hoofshot_dump,_hoofshot_clock,_hoofshot_command,_malloc,_free
-  -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
+  -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,FS
   -lopenal --embed-file ${WEB_FONT}@/font.ttf)
 set_property(TARGET hoofshot APPEND PROPERTY LINK_DEPENDS ${WEB_FONT})
 configure_file(src/backends/web/page/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "actors/gait.h"
+#include "platform/steadymath.h"
 #include "platform/time.h"
 
 using platform::Quat;
@@ -49,7 +50,8 @@ void archerposer::on_after_frame() {
     if (state == "leanLeft") lean = 18;
     if (state == "leanRight") lean = -18;
     if (state == "jump")
-        rock += 22 * std::sin(std::numbers::pi_v<float> * std::clamp(t / man->state_length(), 0.0f, 1.0f));
+        rock += 22 * platform::steady_sin(std::numbers::pi_v<float> *
+                                          std::clamp(t / man->state_length(), 0.0f, 1.0f));
     if (state == "fall") {
         // Thrown back off the horse, down to the street.
         const float u = gait::ease(t / 0.6f);

@@ -31,6 +31,10 @@ public:
     // Ends the magnet for every coin; for scene bindings.
     void deactivemagnet();
 
+    // Trades the list of live coins for `other`'s: a world set aside while another one runs in
+    // the same process (a replay watched) keeps its coins out of the other's reach.
+    static void swap_coins(std::vector<coinrotate*>& other) { coins_.swap(other); }
+
 private:
     void on_first_frame() override;
     void on_enable() override;

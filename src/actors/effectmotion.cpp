@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "actors/gait.h"
+#include "platform/steadymath.h"
 #include "platform/time.h"
 
 // Taken as the effect comes alive, so it never shows at full size before growing in.
@@ -18,7 +19,7 @@ void effectmotion::on_frame() {
     platform::SceneObject& o = object();
     float k = 1;
     if (grow > 0) k = 0.2f + 0.8f * gait::ease(age_ / grow);
-    if (pulse != 0) k *= 1 + pulse * std::sin(gait::kTau * pulse_rate * age_);
+    if (pulse != 0) k *= 1 + pulse * platform::steady_sin(gait::kTau * pulse_rate * age_);
     o.set_local_scale(size_ * k);
     if (spin != 0) o.rotate(platform::Quat::angle_axis(spin * dt, {0, 1, 0}));
     if (rise != 0)

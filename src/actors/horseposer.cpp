@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "actors/gait.h"
+#include "platform/steadymath.h"
 #include "platform/time.h"
 
 using platform::Quat;
@@ -82,19 +83,20 @@ void horseposer::pose_live(const std::string& state, float t, float length) {
         const float phase = std::fmod(t / length, 1.0f);
         bob = gait::bob(phase);
         rock = gait::rock(phase);
-        neck = 6 * std::sin(gait::kTau * phase + 1.6f);
-        tail = 40 + 8 * std::sin(gait::kTau * phase);
-        for (int i = 0; i < 4; ++i) legs[i] = 38 * std::sin(gait::kTau * (phase + kLegPhase[i]));
+        neck = 6 * platform::steady_sin(gait::kTau * phase + 1.6f);
+        tail = 40 + 8 * platform::steady_sin(gait::kTau * phase);
+        for (int i = 0; i < 4; ++i) legs[i] = 38 * platform::steady_sin(gait::kTau * (phase + kLegPhase[i]));
     } else if (state == "jump") {
-        const float arc = std::sin(std::numbers::pi_v<float> * std::clamp(t / length, 0.0f, 1.0f));
+        const float arc =
+            platform::steady_sin(std::numbers::pi_v<float> * std::clamp(t / length, 0.0f, 1.0f));
         rock = -18 * arc;  // the nose lifts over the obstacle
         neck = -8 * arc;
         tail = 25 + 35 * arc;
         legs[0] = legs[1] = -70 * arc;  // forelegs folded up
         legs[2] = legs[3] = 45 * arc;   // hind legs stretched back
     } else {
-        bob = 0.02f * std::sin(gait::kTau * t);  // breathing at the start line
-        neck = 3 * std::sin(gait::kTau * t);
+        bob = 0.02f * platform::steady_sin(gait::kTau * t);  // breathing at the start line
+        neck = 3 * platform::steady_sin(gait::kTau * t);
     }
     live.pose->set_local_position({0, bob, 0});
     live.pose->set_local_rotation(Quat::euler(rock, 0, lean_));

@@ -31,6 +31,9 @@
 #include "platform/log.h"
 #include "platform/numbers.h"
 #include "platform/ui.h"
+#include "replay/buildid.h"
+#include "replay/recorder.h"
+#include "replay/verify.h"
 #include "run/gamemanager.h"
 #include "sdk/onlineboard.h"
 #include "sdk/standinhooks.h"
@@ -260,9 +263,29 @@ engine::WorldConfig world_config(const Options& o, const Launch& launch, Progres
     return config;
 }
 
+// What the session stands on as it starts: what a replay of any of its runs begins from.
+replay::Header session_header(engine::World& world, const Options& o, const Progress& progress) {
+    replay::Header h;
+    h.build_id = replay::build_id();
+    h.seed = world.seed();  // the one in use, drawn at launch or asked for
+    h.wall_clock_set = true;
+    h.wall_ticks = world.app_state().local_ticks();
+    h.screen_width = world.ui().screen_width();
+    h.screen_height = world.ui().screen_height();
+    h.first_scene = o.scene;
+    h.region_requires_consent = o.consent_required;
+    std::string why;
+    if (auto consent = replay::read_replay_bytes(progress.path.parent_path() / "consent", why))
+        h.consent_file = std::move(*consent);
+    for (const auto& e : progress.prefs->entries())
+        h.saved.push_back({e.key, e.is_int, e.int_value, e.text_value});
+    return h;
+}
+
 // The game's services and scenes in the world, and the first scene loaded.
-void build_world(engine::World& world, const Options& o, const Launch& launch, const Progress& progress,
-                 const scenes::TownSettings& town, const scenes::MenuSettings& menu) {
+void build_world(engine::World& world, const Options& o, const Launch& launch, Progress& progress,
+                 const scenes::TownSettings& town, const scenes::MenuSettings& menu,
+                 std::optional<replay::Recorder>& recorder) {
     sdk::game_services_client(world).open(progress.path.parent_path() / "gameservices.sqlite3");
     if (!o.services_url.empty())
         sdk::game_services_client(world).share_scores(std::make_unique<sdk::OnlineBoard>(
@@ -273,6 +296,11 @@ void build_world(engine::World& world, const Options& o, const Launch& launch, c
     if ((o.headless || launch.shooting) && o.wallclock != "now")
         world.app_state().set_wall_clock(*engine::ticks_from_iso(o.wallclock));
     if (!o.content.empty()) content::ContentFiles::instance().read_from(o.content);
+    // Every wall clock follows the world's from launch on, a window's and "now" too, as a
+    // recording needs: the daily reward's countdown then replays as it was seen.
+    world.app_state().set_wall_clock(world.app_state().local_ticks());
+    recorder.emplace(world, session_header(world, o, progress), progress.path.parent_path() / "replays",
+                     progress.log);
     world.load_now(o.scene);
     if (!o.content.empty()) {
         platform::SceneObject& watcher = world.create("contentwatcher");
@@ -356,6 +384,43 @@ int play(engine::World& world, const Options& o, Launch& launch, Progress& progr
     return 0;
 }
 
+// --replay FILE, headless, and its screenshots drawn in a hidden window at the size the replay
+// was recorded for (a picture of another size would judge its swipes by another screen).
+int replay(const Options& o, std::ostream& out, std::ostream& err) {
+    if (o.shot_waits_for_at) {
+        err << "hoofshot: --screenshot " << o.shots.back().file << " needs its --at T\n";
+        return 2;
+    }
+    if (o.shots.empty()) return replay::replay_headless(*o.replay, o.dump_at, out, err);
+    window::SurfaceOptions so;
+    so.hidden = true;
+    window::OpenFailure failure;
+    std::string why;
+    const auto surface = window::Surface::open(so, failure, why);
+    if (!surface) {
+        err << "hoofshot: " << why << "\n";
+        return 1;
+    }
+    std::vector<window::Shot> asked;
+    replay::Onlooker onlooker;
+    for (const auto& shot : o.shots) {
+        asked.push_back({shot.file, shot.at});
+        onlooker.until = std::max(onlooker.until, shot.at);
+    }
+    std::optional<window::Screenshots> shots;
+    onlooker.built = [&](engine::World& world, const replay::Header& header) {
+        const auto [w, h] = o.size.value_or(
+            std::pair{static_cast<int>(header.screen_width), static_cast<int>(header.screen_height)});
+        shots.emplace(world, *surface, o.fps, asked, w, h, err);
+    };
+    onlooker.after_frame = [&] {
+        if (shots && shots->ready()) shots->after_frame();
+    };
+    const int code = replay::replay_headless(*o.replay, o.dump_at, out, err, onlooker);
+    if (code != 0 || !shots) return code;
+    return shots->ready() ? shots->finish() : 1;
+}
+
 }  // namespace
 
 int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
@@ -374,6 +439,12 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
         out << "hoofshot " << HOOFSHOT_VERSION << "\n";
         return 0;
     }
+    if (o.stop == Stop::build_id) {
+        out << replay::build_id() << "\n";
+        return 0;
+    }
+    if (o.verify) return replay::verify(*o.verify, out);
+    if (o.replay) return replay(o, out, err);
     // Every option, the scenario and the first scene are checked before the store is touched.
     // The window opens amid the checks: without a display a plain launch rides for 60 seconds,
     // and the run's length decides whether a dump or a scenario line can be reached.
@@ -388,7 +459,8 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     Progress progress(err);
     if (const auto code = open_store(o, launch, progress, err)) return *code;
     engine::World world(world_config(o, launch, progress), *progress.prefs, progress.log);
-    build_world(world, o, launch, progress, town, menu);
+    std::optional<replay::Recorder> recorder;
+    build_world(world, o, launch, progress, town, menu, recorder);
     return play(world, o, launch, progress, out, err);
 }
 

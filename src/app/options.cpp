@@ -167,8 +167,25 @@ const std::array kOptions = {
            },
            "share the leaderboard through hoofshot-server at URL (scores go with\n"
            "their replays; the account is kept beside the saved progress)"},
+    Option{"--replay", Kind::value, "FILE", "a file", Build::desktop, "",
+           [](O& o, N, V v) {
+               o.replay = v;
+               return std::string();
+           },
+           "ride a replay (.hsr) headless, printing the dumps of its --dump-at times"},
+    Option{"--verify", Kind::value, "FILE", "a file", Build::both, "",
+           [](O& o, N, V v) {
+               o.verify = v;
+               return std::string();
+           },
+           "ride a replay again headless and print whether its run is as it claims\n"
+           "(exit 0 agree, 1 disagree, 2 unreadable or another build's; docs/replays.md)"},
+    Option{"--build-id", Kind::stop, "", "", Build::both, "", stop<Stop::build_id>,
+           "the id a replay of this build carries"},
     Option{"--help", Kind::stop, "", "", Build::desktop, "", stop<Stop::help>, "this text"},
     Option{"--version", Kind::stop, "", "", Build::desktop, "", stop<Stop::version>, "the version"},
+    Option{"--keep-replays", Kind::value, "DIR", "a folder", Build::browser, "", text<&O::keep_replays>,
+           "under node: write the session's replays (last.hsr, best.hsr) into DIR"},
     Option{"--fixed", Kind::flag, "", "", Build::browser, "fixed", flag<&O::fixed>,
            "play on a fixed step of 60 frames a second, seeing the fixed wall clock"},
     // The page passes it itself when the game is already open in another tab.

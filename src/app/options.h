@@ -20,7 +20,7 @@ inline constexpr const char* kFixedWallclock = "2026-01-01T12:00:00";
 enum class Build : unsigned { desktop = 1, browser = 2, both = 3 };
 
 // An option that ends the reading of the command line where it stands.
-enum class Stop { none, help, version };
+enum class Stop { none, help, version, build_id };
 
 // What the options ask for; each field keeps its default unless an option sets it.
 struct Options {
@@ -52,6 +52,9 @@ struct Options {
     bool shot_waits_for_at = false;
     std::optional<std::pair<int, int>> size;
     std::string services_url;  // the shared leaderboard's server; empty: the local stand-in only
+    std::optional<std::string> verify;        // a replay to prove
+    std::optional<std::string> replay;        // a replay to ride headless
+    std::optional<std::string> keep_replays;  // under node: the folder the session's replays go to
 };
 
 struct Option {

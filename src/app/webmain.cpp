@@ -29,6 +29,9 @@
 #include "core/runwidevalues.h"
 #include "engine/facilities.h"
 #include "engine/world.h"
+#include "replay/buildid.h"
+#include "replay/recorder.h"
+#include "replay/verify.h"
 #include "sound/soundsystem.h"
 
 namespace {
@@ -88,6 +91,7 @@ struct Session {
     engine::LogSink log{&std::cerr};
     web::LocalStoragePrefsStore prefs;
     engine::World world;
+    std::optional<replay::Recorder> recorder;  // the session's replays, in the build's own files
     std::optional<app::Autopilot> autopilot;
     std::ostringstream unused;  // the page reads dumps through Module.hoofshot, not a stream
     std::unique_ptr<headless::HeadlessRunner> commands;
@@ -95,7 +99,54 @@ struct Session {
     std::unique_ptr<web::WebRunner> runner;
 };
 
-// The page's one game, reached by the page's script.
+// Under node: the file at `path` on the computer's disk, copied to `to` in the build's own files;
+// nothing is copied when it cannot be read.
+void copy_in(const std::string& path, const char* to) {
+    EM_ASM(
+        {
+            let data;
+            try {
+                data = require("fs").readFileSync(UTF8ToString($0));
+            } catch (e) {
+                return;
+            }
+            FS.writeFile(UTF8ToString($1), data);
+        },
+        path.c_str(), to);
+}
+
+// Under node: the session's replays from the build's own files into `folder` on the disk.
+void copy_out(const char* from, const std::string& folder) {
+    EM_ASM(
+        {
+            // A comma outside brackets would end the macro's argument: none is used.
+            const fs = require("fs");
+            const path = require("path");
+            const from = UTF8ToString($0);
+            const to = UTF8ToString($1);
+            fs.mkdirSync(to, {recursive : true});
+            for (const name of("last.hsr best.hsr".split(" ")))
+                if (FS.analyzePath(from + "/" + name).exists)
+                    fs.writeFileSync(path.join(to, name), FS.readFile(from + "/" + name));
+        },
+        from, folder.c_str());
+}
+
+// What a session stands on as it starts, for its replays.
+replay::Header session_header(Session& s) {
+    replay::Header h;
+    h.build_id = replay::build_id();
+    h.seed = s.world.seed();  // the one in use, drawn at launch or asked for
+    h.wall_clock_set = true;
+    h.wall_ticks = s.world.app_state().local_ticks();
+    h.screen_width = s.world.ui().screen_width();
+    h.screen_height = s.world.ui().screen_height();
+    h.first_scene = s.o.scene;
+    for (const auto& e : s.prefs.entries()) h.saved.push_back({e.key, e.is_int, e.int_value, e.text_value});
+    return h;
+}
+
+// The page's one game, reached by the page's script (Module.hoofshot.replay reads its replays).
 Session* g_session = nullptr;
 
 bool in_browser() {
@@ -153,6 +204,14 @@ int main(int argc, char** argv) {
     std::string why;
     auto options = parse_arguments(args, why);
     if (!options) return refuse(why, 2);
+    if (options->stop == app::Stop::build_id) {
+        std::cout << replay::build_id() << "\n";
+        return 0;
+    }
+    if (options->verify && !browser) {
+        copy_in(*options->verify, "/verify.hsr");
+        return replay::verify("/verify.hsr", std::cout);
+    }
     auto* s = new Session(*options, browser);  // kept for the page's life
     g_session = s;
     engine::World& world = s->world;
@@ -160,6 +219,9 @@ int main(int argc, char** argv) {
     if (!world.has_scene(s->o.scene)) return refuse("no scene named \"" + s->o.scene + "\"", 2);
     if (s->o.fixed || !browser)
         world.app_state().set_wall_clock(*engine::ticks_from_iso(app::kFixedWallclock));
+    // The wall clock follows the world's from launch on, as a recording needs.
+    world.app_state().set_wall_clock(world.app_state().local_ticks());
+    s->recorder.emplace(world, session_header(*s), "/replays", s->log);
     world.load_now(s->o.scene);
     s->autopilot.emplace(world, s->o.give_up_at);
     auto pilot = [s](double clock) {
@@ -178,6 +240,7 @@ int main(int argc, char** argv) {
         headless::HeadlessRunner runner(world, std::move(run), std::cout, sections, pilot);
         runner.run();
         world.quit();
+        if (s->o.keep_replays) copy_out("/replays", *s->o.keep_replays);
         if (!runner.failure().what.empty()) {
             std::cerr << "hoofshot: " << runner.failure().what << "\n";
             return 1;

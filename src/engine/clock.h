@@ -41,6 +41,8 @@ public:
     int random_int(int min, int max_exclusive) override;
     float random01() override;
     platform::Vec3 random_in_unit_sphere() override;
+    // The random generator's state, folded into one number: a replay's proof compares it.
+    std::uint64_t random_state() const { return state_[0] ^ state_[1] * 3 ^ state_[2] * 5 ^ state_[3] * 7; }
 
 private:
     std::uint64_t next();

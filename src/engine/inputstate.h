@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "engine/journal.h"
 #include "engine/swiperecogniser.h"
 #include "platform/input.h"
 
@@ -22,6 +23,8 @@ public:
     void queue_swipe(platform::SwipeDirection direction);
     // The screen's size in pixels changed: swipes are judged by the new size.
     void set_screen(float width, float height) { recogniser_.set_screen(width, height); }
+    // Queued input is told to `journal` as it comes; nullptr for none.
+    void set_journal(Journal* journal) { journal_ = journal; }
 
     // The input phase: the queued input becomes this frame's, swipe handlers run.
     void dispatch();
@@ -41,6 +44,7 @@ private:
     std::vector<platform::Gesture> queued_swipes_;
     std::map<int, SwipeHandler> handlers_;  // by id: subscription order
     int next_id_ = 1;
+    Journal* journal_ = nullptr;
 };
 
 }  // namespace engine

@@ -4,6 +4,8 @@
 #include <numbers>
 #include <utility>
 
+#include "platform/steadymath.h"
+
 namespace platform {
 
 namespace {
@@ -41,8 +43,9 @@ Vec3 smooth_damp(Vec3 c, Vec3 t, Vec3& v, float smooth_time, float dt) {
 Quat Quat::angle_axis(float degrees, Vec3 axis) {
     Vec3 n = axis.normalized();
     float h = degrees * kDeg * 0.5f;
-    float s = std::sin(h);
-    return {std::cos(h), n.x * s, n.y * s, n.z * s};
+    float s = 0, c = 0;
+    steady_sincos(h, s, c);
+    return {c, n.x * s, n.y * s, n.z * s};
 }
 
 // The product of the turns about y, x and z, written out: the posers build a few of these for
@@ -51,7 +54,9 @@ Quat Quat::euler(float x, float y, float z) {
     auto half = [](float degrees) -> std::pair<float, float> {
         if (degrees == 0) return {1.0f, 0.0f};
         const float h = degrees * kDeg * 0.5f;
-        return {std::cos(h), std::sin(h)};
+        float s = 0, c = 0;
+        steady_sincos(h, s, c);
+        return {c, s};
     };
     const auto [cx, sx] = half(x);
     const auto [cy, sy] = half(y);
@@ -107,9 +112,9 @@ Quat Quat::slerp(Quat a, Quat b, float t) {
         Quat r{a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
         return r.normalized();
     }
-    float theta = std::acos(d);
-    float s = std::sin(theta);
-    float wa = std::sin((1 - t) * theta) / s, wb = std::sin(t * theta) / s;
+    float theta = steady_acos(d);
+    float s = steady_sin(theta);
+    float wa = steady_sin((1 - t) * theta) / s, wb = steady_sin(t * theta) / s;
     return {a.w * wa + b.w * wb, a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb};
 }
 
@@ -118,13 +123,13 @@ Vec3 Quat::euler_angles() const {
     float m02 = 2 * (x * z + w * y), m12 = 2 * (y * z - w * x), m22 = 1 - 2 * (x * x + y * y);
     float m10 = 2 * (x * y + w * z), m11 = 1 - 2 * (x * x + z * z);
     float m00 = 1 - 2 * (y * y + z * z);
-    float pitch = std::asin(std::clamp(-m12, -1.0f, 1.0f));
+    float pitch = steady_asin(std::clamp(-m12, -1.0f, 1.0f));
     float yaw, roll;
     if (std::abs(m12) < 0.99999f) {
-        yaw = std::atan2(m02, m22);
-        roll = std::atan2(m10, m11);
+        yaw = steady_atan2(m02, m22);
+        roll = steady_atan2(m10, m11);
     } else {  // gimbal lock: fold the roll into the yaw
-        yaw = std::atan2(-2 * (x * z - w * y), m00);
+        yaw = steady_atan2(-2 * (x * z - w * y), m00);
         roll = 0;
     }
     auto wrap = [](float deg) {

@@ -4,6 +4,7 @@
 // the commits a file would have seen: each write outside a group, and each outermost group that
 // wrote something.
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "engine/groupedcommits.h"
+#include "engine/sqliteprefsstore.h"
 #include "platform/prefs.h"
 
 namespace engine {
@@ -42,6 +44,14 @@ public:
         return it == writes_.end() ? 0 : it->second;
     }
     int commits() const { return commits_; }
+    // Every entry, by key, as a file's store lists them.
+    std::vector<SqlitePrefsStore::Entry> entries() const {
+        std::vector<SqlitePrefsStore::Entry> all;
+        for (const auto& [key, value] : ints_) all.push_back({key, true, value, {}});
+        for (const auto& [key, value] : strings_) all.push_back({key, false, 0, value});
+        std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
+        return all;
+    }
     // The keys of the last commit, in the order of their writes (a key written twice, twice).
     const std::vector<std::string>& last_commit() const { return last_commit_; }
 

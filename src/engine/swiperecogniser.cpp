@@ -5,6 +5,8 @@
 #include <numbers>
 #include <utility>
 
+#include "platform/steadymath.h"
+
 namespace engine {
 
 using platform::SwipeDirection;
@@ -48,10 +50,10 @@ std::optional<platform::Gesture> SwipeRecogniser::judge(float x, float y, bool e
     g.end_y = y;
     const float dx = g.end_x - g.start_x;
     const float dy = g.end_y - g.start_y;
-    const float length = std::hypot(dx, dy);
+    const float length = platform::steady_hypot(dx, dy);
     // A release where it was pressed is a tap even when the threshold is 0 (no screen size yet).
     if (length > 0 && length >= min_length_)
-        g.direction = direction_at(std::atan2(dy, dx) * (180.0f / std::numbers::pi_v<float>));
+        g.direction = direction_at(platform::steady_atan2(dy, dx) * (180.0f / std::numbers::pi_v<float>));
     else if (!ended)
         return std::nullopt;  // still short of a swipe: it may yet become one
     return g;

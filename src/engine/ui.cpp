@@ -76,7 +76,9 @@ void Button::add_listener(std::function<void()> listener, std::string operation,
 
 void Button::click() {
     // One press is one call into the game, whoever presses: a backend between frames too.
-    const engine::World::Dispatch press(object().world());
+    engine::World& world = object().world();
+    if (auto* journal = world.journal()) journal->click(object().id());
+    const engine::World::Dispatch press(world);
     // A listener may add listeners (or load a scene): call the ones there were.
     auto snapshot = listeners_;
     for (auto& l : snapshot) l.call();

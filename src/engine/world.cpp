@@ -47,6 +47,7 @@ bool World::load_now(const std::string& name) {
         return false;
     }
     active_scene_ = name;
+    ++scene_loads_;
     const Dispatch build(*this);
     ++building_;
     it->second(*this);
@@ -303,6 +304,14 @@ void World::resume(std::size_t i) {
 
 // One frame, phase by phase as docs/frame.md lists them (13, sound, and 14, rendering, are the backends').
 bool World::frame(double unscaled_dt) {
+    if (!journal_) return step(unscaled_dt);
+    journal_->frame_begins(unscaled_dt);
+    const bool running = step(unscaled_dt);
+    journal_->frame_ended();
+    return running;
+}
+
+bool World::step(double unscaled_dt) {
     // 0. Suspended behind a full-screen advert: none of the phases below runs. Whatever the last
     //    frame's SDK worker did counts, so the answer is the same on every run.
     hooks_->settle();
@@ -506,6 +515,7 @@ void World::switch_scene() {
     std::make_heap(timed_destroys_.begin(), timed_destroys_.end(), DueLater{});
     collect_garbage();
     active_scene_ = name;
+    ++scene_loads_;
     const Dispatch build(*this);
     ++building_;
     it->second(*this);

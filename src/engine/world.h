@@ -18,6 +18,7 @@
 #include "engine/framehooks.h"
 #include "engine/groupedcommits.h"
 #include "engine/inputstate.h"
+#include "engine/journal.h"
 #include "engine/physicsworld.h"
 #include "engine/routines.h"
 #include "engine/tweener.h"
@@ -110,6 +111,15 @@ public:
     bool newly_covered() const { return newly_covered_; }
     // Calls on_app_quit on every live script.
     void quit();
+    // From now on every frame and everything from outside is told to `journal` (nullptr: no one).
+    void set_journal(Journal* journal) {
+        journal_ = journal;
+        input_.set_journal(journal);
+    }
+    Journal* journal() const { return journal_; }
+    // How many scenes have been built so far, the first one included: a scene built again (a
+    // restart) counts anew.
+    std::uint64_t scene_loads() const { return scene_loads_; }
 
     // platform::Runtime
     platform::Time& time() override { return clock_; }
@@ -142,6 +152,7 @@ public:
 
     // The window's size in pixels: what scripts read as the screen, and what swipes are judged by.
     void set_screen(float width, float height) {
+        if (journal_) journal_->screen(width, height);
         ui_.set_screen(width, height);
         input_.set_screen(width, height);
     }
@@ -196,6 +207,7 @@ private:
     void drop_calls_of(platform::Behaviour& b);
     void resume(std::size_t routine);
     void switch_scene();
+    bool step(double unscaled_dt);
     void suspended_frame(double unscaled_dt);
     void note_cover();
     void deliver_contacts();
@@ -223,6 +235,8 @@ private:
     std::int64_t pending_scene_frame_ = 0;  // the switch comes after this frame
     double pending_scene_due_ = 0;          // and once the unscaled clock has reached this
     bool in_frame_ = false;
+    Journal* journal_ = nullptr;
+    std::uint64_t scene_loads_ = 0;
     bool covered_ = false, newly_covered_ = false;
 
     std::unordered_map<std::uint32_t, std::unique_ptr<platform::SceneObject>> objects_by_id_;  // owns all

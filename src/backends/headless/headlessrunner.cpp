@@ -102,6 +102,11 @@ std::int64_t HeadlessRunner::run() {
 
 bool HeadlessRunner::apply(const Command& c) {
     auto& input = world_.input_state();
+    // The outside's commands reach a recording in their own words; input and presses are told
+    // where they enter the world.
+    const bool outside =
+        c.kind == Command::Kind::SignIn || c.kind == Command::Kind::Sdk || c.kind == Command::Kind::Wallclock;
+    if (auto* journal = world_.journal(); journal && outside) journal->command(c.words);
     switch (c.kind) {
         case Command::Kind::Swipe:
             input.queue_swipe(c.direction);

@@ -139,6 +139,8 @@ const Rule kRules[] = {
     {"consent",
      [](const Args& a, Command& c) { return c.kind = Command::Kind::Sdk, read_consent(a, c.sdk); }},
     {"deps", [](const Args& a, Command& c) { return c.kind = Command::Kind::Sdk, read_deps(a, c.sdk); }},
+    {"overlay",
+     [](const Args& a, Command& c) { return c.kind = Command::Kind::Sdk, read_overlay(a, c.sdk); }},
 };
 
 // What is wrong with one line, or "" when it holds a command (or nothing) and `c` is filled.
@@ -155,6 +157,7 @@ std::string read_line(std::string text, Command& c, bool& empty) {
         return "expected a time in seconds from 0 to 1000000, got \"" + w[0] + "\"";
     if (w.size() < 2) return "missing command after the time";
     const std::string& name = w[1];
+    for (std::size_t i = 1; i < w.size(); ++i) c.words += (i > 1 ? " " : "") + w[i];
     auto rule =
         std::find_if(std::begin(kRules), std::end(kRules), [&](const Rule& r) { return r.name == name; });
     if (rule == std::end(kRules)) return "unknown command \"" + name + "\"";

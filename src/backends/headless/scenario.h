@@ -37,6 +37,7 @@ struct Command {
     // wallclock: set to `ticks` (local 100-ns ticks since 0001-01-01), or else advance by `seconds`.
     std::optional<std::uint64_t> ticks;
     double seconds = 0;
+    std::string words;  // the command and its arguments as written, one space apart, for a replay
 };
 
 // How far one `wallclock advance` may move the clock: more than the whole tick range.

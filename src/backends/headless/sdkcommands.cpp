@@ -1,8 +1,11 @@
 #include "backends/headless/sdkcommands.h"
 
+#include <cmath>
 #include <map>
 
 #include "engine/json.h"
+#include "platform/numbers.h"
+#include "sdk/overlay.h"
 #include "sdk/standins.h"
 
 namespace headless {
@@ -82,6 +85,17 @@ std::string read_app(const Args& a, SdkAction& action) {
     auto* state = a.size() == 1 ? find(kAppStates, a[0]) : nullptr;
     if (!state) return "app takes background|foreground";
     action = [state = *state](sdk::StandIns& s) { s.ads.notify_app_state(state); };
+    return {};
+}
+
+std::string read_overlay(const Args& a, SdkAction& action) {
+    double x = 0, y = 0;
+    if (a.size() != 2 || !platform::parse_number(a[0], x) || !platform::parse_number(a[1], y) ||
+        !std::isfinite(x) || !std::isfinite(y))
+        return "overlay takes X Y in canvas units";
+    action = [x = static_cast<float>(x), y = static_cast<float>(y)](sdk::StandIns& s) {
+        sdk::overlay(s).press(x, y);
+    };
     return {};
 }
 

@@ -24,6 +24,9 @@ std::string read_ad(const std::vector<std::string>& args, SdkAction& action);
 std::string read_app(const std::vector<std::string>& args, SdkAction& action);
 std::string read_consent(const std::vector<std::string>& args, SdkAction& action);
 std::string read_deps(const std::vector<std::string>& args, SdkAction& action);
+// "overlay X Y": the overlay's button at X, Y in canvas units is pressed, as a window's pointer
+// presses it (what a replay of a window or a page says for its presses on adverts and the form).
+std::string read_overlay(const std::vector<std::string>& args, SdkAction& action);
 
 // The stand-ins' state for a dump: banners, the advert on screen, loads asked for since the last
 // dump, the consent form, the dependency checks.

@@ -1,5 +1,6 @@
 #include "backends/screen/frametoscreen.h"
 
+#include <cmath>
 #include <utility>
 
 #include "backends/headless/pausecontrol.h"
@@ -13,6 +14,10 @@ namespace screen {
 
 FrameToScreen::FrameToScreen(engine::World& world, Options options)
     : world_(world), options_(std::move(options)) {}
+
+double frame_time_as_fed(double measured_seconds) {
+    return std::round(measured_seconds * 1000) / 1000;
+}
 
 void FrameToScreen::after_frame() {
     if (world_.newly_covered()) headless::press_pause(world_);

@@ -32,6 +32,10 @@ class SoundSystem;
 
 namespace screen {
 
+// A measured frame time as the world is fed it: to the whole millisecond, so that a replay
+// records a handful of times over and over, not a new one every frame.
+double frame_time_as_fed(double measured_seconds);
+
 class FrameToScreen {
 public:
     // Where the picture goes: the backend's surface.

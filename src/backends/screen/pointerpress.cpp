@@ -36,7 +36,9 @@ void PointerPress::drag(const render::CanvasLayout& layout, float x) {
     if (!slider || !o->active_in_hierarchy()) return;
     const render::ScreenRect r = layout.place(slider->rect);
     const float f = r.width > 0 ? std::clamp((x - r.x) / r.width, 0.0f, 1.0f) : 0;
-    slider->set_value(slider->min + f * (slider->max - slider->min));
+    const float value = slider->min + f * (slider->max - slider->min);
+    if (auto* journal = world_.journal()) journal->slider(held_, value);
+    slider->set_value(value);
 }
 
 void PointerPress::release(const render::CanvasLayout& layout, float x, float y) {

@@ -28,7 +28,7 @@ void Pointers::resize(float width, float height) {
 
 bool Pointers::overlay_takes(bool press, float x, float y) {
     const sdk::Overlay overlay = sdk::overlay(sdk::stand_ins(world_));
-    if (press && press_overlay(overlay, layout(), x, y)) {
+    if (press && press_overlay(overlay, layout(), x, y, world_.journal())) {
         // Nothing the game held before the advert came stays held under it.
         press_.cancel();
         return true;

@@ -1,5 +1,7 @@
 #include "backends/screen/sdkoverlay.h"
 
+#include <cstdio>
+
 namespace screen {
 
 void add_overlay(const sdk::Overlay& overlay, render::DrawList& list) {
@@ -25,8 +27,19 @@ void add_overlay(const sdk::Overlay& overlay, render::DrawList& list) {
     }
 }
 
-bool press_overlay(const sdk::Overlay& overlay, const render::CanvasLayout& layout, float x, float y) {
-    return overlay.press([&](const platform::Rect& r) { return layout.place(r).contains(x, y); });
+bool press_overlay(const sdk::Overlay& overlay, const render::CanvasLayout& layout, float x, float y,
+                   engine::Journal* journal) {
+    return overlay.press([&](const platform::Rect& r) {
+        if (!layout.place(r).contains(x, y)) return false;
+        // The overlay presses the first rect this answers yes for: the one the SDK hears.
+        if (journal) {
+            char words[64];
+            std::snprintf(words, sizeof words, "overlay %.9g %.9g", static_cast<double>(r.x + r.width / 2),
+                          static_cast<double>(r.y + r.height / 2));
+            journal->command(words);
+        }
+        return true;
+    });
 }
 
 }  // namespace screen

@@ -1,5 +1,6 @@
 #include "backends/web/webinput.h"
 
+#include "backends/headless/appnotice.h"
 #include "backends/headless/pausecontrol.h"
 #include "backends/screen/bindings.h"
 #include "backends/screen/widgets.h"
@@ -39,12 +40,12 @@ bool WebInput::key(const char* code, bool repeat) {
 
 void WebInput::lost_player() {
     headless::press_pause(world_);
-    sdk::stand_ins(world_).ads.notify_app_state(platform::AppState::Background);
+    headless::tell_app_state(world_, platform::AppState::Background);
     pointers_.forget_mouse_button();
 }
 
 void WebInput::regained_player() {
-    sdk::stand_ins(world_).ads.notify_app_state(platform::AppState::Foreground);
+    headless::tell_app_state(world_, platform::AppState::Foreground);
 }
 
 }  // namespace web

@@ -97,7 +97,9 @@ bool WebRunner::Impl::animation_frame(double now_ms) {
     // A little early counts as on time: animation frames jitter around the display's period.
     if (last_ms >= 0 && now_ms < due_ms - 1.5) return true;
     due_ms = (last_ms < 0 || now_ms - due_ms > period) ? now_ms + period : due_ms + period;
-    const double dt = last_ms < 0 ? 1.0 / fps : std::min((now_ms - last_ms) / 1000.0, kMaxFrameTime);
+    const double dt = last_ms < 0
+                          ? 1.0 / fps
+                          : screen::frame_time_as_fed(std::min((now_ms - last_ms) / 1000.0, kMaxFrameTime));
     if (last_ms >= 0) time_frame(now_ms - last_ms);
     last_ms = now_ms;
     frame(options.fixed_step > 0 ? options.fixed_step : dt);

@@ -4,13 +4,13 @@
 
 #include <cmath>
 
+#include "backends/headless/appnotice.h"
 #include "backends/headless/pausecontrol.h"
 #include "backends/screen/bindings.h"
 #include "backends/screen/widgets.h"
 #include "backends/window/surface.h"
 #include "engine/world.h"
 #include "platform/ads.h"
-#include "sdk/standinhooks.h"
 
 namespace window {
 
@@ -120,13 +120,13 @@ void Controls::handle(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                 case SDL_WINDOWEVENT_MINIMIZED:
                     headless::press_pause(world_);
-                    if (!away_) sdk::stand_ins(world_).ads.notify_app_state(platform::AppState::Background);
+                    if (!away_) headless::tell_app_state(world_, platform::AppState::Background);
                     away_ = true;
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                 case SDL_WINDOWEVENT_RESTORED:
                     // Only a return counts: the focus a new window is given is no coming back.
-                    if (away_) sdk::stand_ins(world_).ads.notify_app_state(platform::AppState::Foreground);
+                    if (away_) headless::tell_app_state(world_, platform::AppState::Foreground);
                     away_ = false;
                     break;
                 case SDL_WINDOWEVENT_LEAVE:

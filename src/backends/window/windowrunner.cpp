@@ -148,7 +148,7 @@ bool WindowRunner::step() {
     const auto now = Clock::now();
     timing.frame = seconds(now - l.frame_start);
     l.frame_start = now;
-    l.dt = std::min(timing.frame, kMaxFrameTime);
+    l.dt = screen::frame_time_as_fed(std::min(timing.frame, kMaxFrameTime));
     l.recent.push_back(timing);
     while (l.recent.size() > 30) l.recent.pop_front();
     if (options_.keep_timings) timings_.push_back(timing);

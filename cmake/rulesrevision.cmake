@@ -1,0 +1,13 @@
+# Writes OUT: replay::rules_revision(), a hash of the sources under SOURCE_DIR/src.
+file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/src/*.cpp ${SOURCE_DIR}/src/*.h)
+list(SORT files)
+set(all "")
+foreach(f IN LISTS files)
+  file(SHA256 ${SOURCE_DIR}/${f} h)
+  string(APPEND all "${f} ${h}\n")
+endforeach()
+string(SHA256 revision "${all}")
+string(SUBSTRING ${revision} 0 16 revision)
+file(WRITE ${OUT}.new "#include \"replay/rulesrevision.h\"\n\nconst char* replay::rules_revision() {\n    return \"${revision}\";\n}\n")
+file(COPY_FILE ${OUT}.new ${OUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUT}.new)
