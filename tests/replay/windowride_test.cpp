@@ -12,6 +12,7 @@
 #include "app/launcher.h"
 #include "backends/window/surface.h"
 #include "backends/window/windowrunner.h"
+#include "content/shapes.h"
 #include "engine/facilities.h"
 #include "engine/memoryprefsstore.h"
 #include "engine/world.h"
@@ -34,6 +35,7 @@ protected:
         options.hidden = true;
         options.width = 640;
         options.height = 360;
+        options.shapes = content::shapes();
         surface = window::Surface::open(options, failure, why);
         ASSERT_TRUE(surface) << why;
         app::register_scenes(world, {});
@@ -162,6 +164,23 @@ TEST_F(WindowRide, DragsKeysTheFocusAdvertsAndTheWayOutVerify) {
     EXPECT_TRUE(std::regex_match(out.str(), std::regex("verify: agree score=(\\d+)/\\1 units=(\\d+)/\\2 "
                                                        "coins=(-?\\d+)/\\3\n")))
         << out.str();
+}
+
+// A window without --seed plays a seed drawn at launch; its replays carry that seed, not the
+// fixed default, or the street would start elsewhere when proven.
+TEST(WindowLaunch, ARideOnASeedDrawnAtLaunchVerifies) {
+    testing_support::TempDir dir;
+    const std::string prefs = (dir.path() / "prefs.sqlite3").string();
+    const char* ride[] = {"hoofshot",    "--prefs",      prefs.c_str(), "--scene",   "Town",
+                          "--autopilot", "--give-up-at", "3",           "--seconds", "14"};
+    std::ostringstream out, err;
+    ASSERT_EQ(app::run(10, ride, out, err), 0) << err.str();
+    EXPECT_NE(err.str().find("drawn at launch"), std::string::npos) << err.str();
+    const std::string last = (dir.path() / "replays" / "last.hsr").string();
+    const char* verify[] = {"hoofshot", "--verify", last.c_str()};
+    std::ostringstream said, said_err;
+    EXPECT_EQ(app::run(3, verify, said, said_err), 0) << said.str() << said_err.str();
+    EXPECT_EQ(said.str().rfind("verify: agree ", 0), 0u) << said.str();
 }
 
 }  // namespace
