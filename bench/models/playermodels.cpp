@@ -5,6 +5,7 @@
 // runs the models in parallel and turns the lines into the tables of docs/balance.md.
 //
 //   hoofshot_models --model sighted --reaction 0.5 --seeds 100 [--first 1] [--minutes 15] [--sight 125]
+//                   [--content DIR]
 
 #include <unistd.h>
 
@@ -25,12 +26,14 @@
 #include "app/autopilot.h"
 #include "app/game.h"
 #include "app/streetahead.h"
+#include "content/contentfiles.h"
 #include "engine/facilities.h"
 #include "engine/sqliteprefsstore.h"
 #include "engine/world.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
 #include "run/horsecontroller.h"
+#include "scenes/streetlayout.h"
 
 namespace {
 
@@ -38,6 +41,7 @@ using platform::SwipeDirection;
 
 struct Settings {
     std::string model = "sighted";
+    std::string content;  // a folder of content files to ride instead of the built-in ones
     double reaction = 0.5;
     int seeds = 10;
     int first = 1;
@@ -146,7 +150,9 @@ public:
             if (a.lane != lane || !is_hazard(a.kind)) continue;
             const double at = now + delay();
             if (a.kind == "lowblock" && std::bernoulli_distribution(0.5)(rng_)) {
-                act(at, SwipeDirection::Up);
+                // Jump as the hurdle comes under the horse, a quarter of a second away.
+                act(std::max(at, now + (a.distance - speed * 0.25) / std::max(speed, 1.0f)),
+                    SwipeDirection::Up);
             } else {
                 int to = lane == 0 ? (std::bernoulli_distribution(0.5)(rng_) ? -1 : 1) : 0;
                 act(at, toward(lane, to));
@@ -162,7 +168,8 @@ private:
 
 // Reads the whole of the next row as soon as it can make it out and heads for an open lane
 // (the nearer of two, at random when both are as near), or jumps a hurdle in its lane when no
-// lane is open; one row at a time. With `shoots`, it first shoots an enemy standing in its lane.
+// lane is open; one row at a time. With `shoots`, it first shoots an enemy standing in its lane,
+// and keeps the lane when the open one is two lanes away.
 class Sighted final : public Model {
 public:
     Sighted(const Settings& s, std::uint64_t seed, bool shoots) : Model(s, seed), shoots_(shoots) {}
@@ -174,10 +181,12 @@ public:
         if (!row) return;
         planned_z_ = z + row->distance;
         double at = now + delay();
-        const int target = pick(*row, lane);
+        int target = pick(*row, lane);
         if (shoots_ && row->in[lane + 1] == "enemy" && row->distance > 40) {
             act(at, SwipeDirection::Down);
             at += 0.1;
+            // Two lanes to cross: trust the arrow and keep the lane.
+            if (std::abs(target - lane) > 1) target = lane;
         }
         if (target == lane) {
             if (row->in[lane + 1] == "lowblock") {
@@ -237,7 +246,7 @@ struct RunResult {
 
 constexpr double kGo = 3.0;  // the countdown
 
-RunResult ride(const Settings& s, std::uint64_t seed) {
+RunResult ride(const Settings& s, std::uint64_t seed, float length) {
     const auto dir = std::filesystem::temp_directory_path() /
                      ("hoofshot-models-" + std::to_string(::getpid()) + "-" + std::to_string(seed));
     std::filesystem::remove_all(dir);
@@ -336,7 +345,7 @@ RunResult ride(const Settings& s, std::uint64_t seed) {
                 int number = 1;
                 for (auto* seg : {hc->trackone, hc->tracktwo, hc->trackthree, hc->track4}) {
                     if (seg && seg->active_in_hierarchy() && z >= seg->position().z &&
-                        z < seg->position().z + 400) {
+                        z < seg->position().z + length) {
                         c.segment = number;
                         c.z = z - seg->position().z;
                     }
@@ -394,12 +403,16 @@ int main(int argc, char** argv) {
             s.minutes = std::stod(v);
         else if (a == "--sight")
             s.sight = std::stof(v);
+        else if (a == "--content")
+            s.content = v;
         else {
             std::cerr << "hoofshot_models: unknown option \"" << a << "\"\n";
             return 2;
         }
     }
+    if (!s.content.empty()) content::ContentFiles::instance().read_from(s.content);
+    const float length = scenes::town_street().segment_length;
     for (int seed = s.first; seed < s.first + s.seeds; ++seed)
-        print(s, static_cast<std::uint64_t>(seed), ride(s, seed));
+        print(s, static_cast<std::uint64_t>(seed), ride(s, seed, length));
     return 0;
 }
