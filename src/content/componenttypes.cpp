@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "actors/runearnings.h"
 #include "menu/archerselection.h"
 #include "menu/dailyreward.h"
 #include "menu/mainmenumanager.h"
@@ -158,6 +159,7 @@ ComponentTypes make_game_types() {
     t.add<ArcherSelection>("ArcherSelection", ArcherSelection::bindings());
     t.add<mainmenumanager>("mainmenumanager", mainmenumanager::bindings());
     t.add<powerups>("powerups", powerups::bindings());
+    t.add<runearnings>("runearnings", runearnings::bindings());
     t.add<DailyReward>("DailyReward", DailyReward::bindings());
     t.add<MusicManager>("MusicManager", MusicManager::bindings());
     t.add<MainMenuTween>("MainMenuTween", MainMenuTween::bindings());

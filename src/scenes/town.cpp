@@ -9,6 +9,7 @@
 #include "actors/horseposer.h"
 #include "actors/horsesounds.h"
 #include "actors/ragdollmaterialchanger.h"
+#include "actors/runearnings.h"
 #include "actors/setcollidersize.h"
 #include "actors/worldcurver.h"
 #include "ads/shownativeadvance.h"
@@ -159,7 +160,8 @@ void build_town(platform::Runtime& rt, const TownSettings& settings) {
     for (int i = 0; i < 4; ++i) seg[i] = build_segment(rt, i, settings.street);
 
     SceneObject& curver = s.create("worldcurver");
-    curver.add<WorldCurver>();
+    // A gentle bend: at the top speed the next two rows stand in view over its crest.
+    curver.add<WorldCurver>().curveStrength = 0.004f;
 
     // The rider: its mover's box is the recycle contact; the hazard volume is a child on a layer
     // of its own, so the recycle triggers never reach the pickup and crash rules.
@@ -193,7 +195,10 @@ void build_town(platform::Runtime& rt, const TownSettings& settings) {
     auto& man = man_obj.add<platform::Animator>(&archer_graph());
     SceneObject& turn_sound = child(rider, "horsesound");
     auto& horsesound = turn_sound.add<platform::AudioSource>();
-    SceneObject& gamecam = camera(s, &rider, "gameplaycamera", {0, 7, -14}, 15);
+    // High enough to look over the rider down the middle lane, and far-sighted: the fog starts
+    // beyond the next row.
+    SceneObject& gamecam = camera(s, &rider, "gameplaycamera", {0, 9, -15}, 17);
+    gamecam.get<platform::Camera>()->far_plane = 600;
     auto& shake = gamecam.add<camerashake>();
     shake.cam = &gamecam;
     shake.set_enabled(false);
@@ -215,7 +220,8 @@ void build_town(platform::Runtime& rt, const TownSettings& settings) {
 
     // The screen.
     SceneObject& canvas = s.create("Canvas");
-    Text& countdown = label(canvas, "CountDownText", {860, 380, 200, 160}, 140);
+    // Above the horizon, clear of the street ahead.
+    Text& countdown = label(canvas, "CountDownText", {860, 130, 200, 160}, 140);
     SceneObject& gameplay = s.create("gameplay", &canvas);
     gameplay.set_active(false);
     Text& scoretext = label(gameplay, "scoretext", {860, 20, 200, 70});
@@ -229,6 +235,8 @@ void build_town(platform::Runtime& rt, const TownSettings& settings) {
     coinbar.rect = {40, 900, 600, 40};  // above the banner along the bottom
     coinbar.sprite = "coinbar";
     coinbar.fill_amount = 0;
+    // What the bar is: every coin fills it, and a full bar pays out.
+    label(gameplay, "coinbarcaption", {40, 846, 600, 50}, 34).text = "Coin meter: fill it for a bonus";
     SceneObject& boost_indicator = s.create("coinboost", &gameplay);
     auto& boost_icon = boost_indicator.add<platform::Image>();
     boost_icon.rect = {660, 890, 60, 60};
@@ -253,22 +261,26 @@ void build_town(platform::Runtime& rt, const TownSettings& settings) {
     finaldeath.add<ShowNativeAdvance>();
     finaldeath.set_active(false);
     auto& final_backdrop = finaldeath.add<platform::Image>();
-    final_backdrop.rect = {700, 170, 520, 620};
+    final_backdrop.rect = {620, 170, 680, 620};
     final_backdrop.sprite = "panel";
-    label(finaldeath, "finaltitle", {700, 190, 520, 80}, 60).text = "Run over";
-    // Each number beside what it counts: the labels themselves show plain numbers.
-    label(finaldeath, "coinscaption", {730, 300, 240, 70}, 40).text = "Coins";
-    label(finaldeath, "distancecaption", {730, 400, 240, 70}, 40).text = "Distance";
-    label(finaldeath, "bestcaption", {730, 500, 240, 70}, 40).text = "Best";
-    Text& final_coins = label(finaldeath, "coins", {970, 300, 220, 70});
-    Text& final_distance = label(finaldeath, "distance", {970, 400, 220, 70});
-    Text& final_best = label(finaldeath, "highestdistance", {970, 500, 220, 70});
+    label(finaldeath, "finaltitle", {620, 190, 680, 80}, 60).text = "Run over";
+    // Each number beside what it counts: the labels themselves show plain numbers. "coins" is
+    // the balance and "distance" the score, so the run's own coins get a line of their own.
+    label(finaldeath, "runcoinscaption", {650, 290, 360, 70}, 40).text = "Coins this run";
+    label(finaldeath, "coinscaption", {650, 380, 360, 70}, 40).text = "Coin balance";
+    label(finaldeath, "distancecaption", {650, 470, 360, 70}, 40).text = "Score";
+    label(finaldeath, "bestcaption", {650, 560, 360, 70}, 40).text = "Best score";
+    Text& run_coins = label(finaldeath, "runcoins", {1030, 290, 240, 70});
+    Text& final_coins = label(finaldeath, "coins", {1030, 380, 240, 70});
+    Text& final_distance = label(finaldeath, "distance", {1030, 470, 240, 70});
+    Text& final_best = label(finaldeath, "highestdistance", {1030, 560, 240, 70});
+    s.create("runearnings").add<runearnings>().label = &run_coins;
 
     SceneObject& deathpanel = s.create("deathpanel", &canvas);
     deathpanel.set_active(false);
-    label(deathpanel, "crashtitle", {560, 220, 800, 90}, 72).text = "Crashed!";
-    picture(deathpanel, "stuckgemicon", {880, 316, 50, 50}, "gem");
-    Text& stuckgems = label(deathpanel, "StuckPanelGems", {940, 306, 110, 70});
+    label(deathpanel, "crashtitle", {460, 60, 1000, 90}, 72).text = "Crashed!";
+    picture(deathpanel, "stuckgemicon", {880, 166, 50, 50}, "gem");
+    Text& stuckgems = label(deathpanel, "StuckPanelGems", {940, 156, 110, 70});
 
     // The run flow.
     SceneObject& gm_obj = s.create("gamemanager");

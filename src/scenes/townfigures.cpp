@@ -135,7 +135,9 @@ ArcherModel build_archer(SceneObject& man, SceneObject& bow) {
 }
 
 void build_enemy_figure(SceneObject& body, SceneObject& sword) {
-    constexpr Vec3 kArmour{0.20f, 0.08f, 0.08f};
+    // A bright orange tabard, plume and shield: at a hundred units it reads as a figure, and in grey
+    // it sits between the dark barriers and their white bands.
+    constexpr Vec3 kArmour{0.92f, 0.36f, 0.10f};
     constexpr Vec3 kDark{0.10f, 0.09f, 0.10f};
     constexpr Vec3 kFace{0.80f, 0.62f, 0.50f};
     constexpr Vec3 kBlade{0.92f, 0.94f, 0.98f};
@@ -149,7 +151,8 @@ void build_enemy_figure(SceneObject& body, SceneObject& sword) {
     piece(body, "face", "sphere", {0, 2.2f, 0}, {0.44f, 0.5f, 0.44f}, kFace);
     piece(body, "helm", "cone", {0, 2.62f, 0}, {0.56f, 0.6f, 0.56f}, kDark);
     piece(body, "visor", "box", {0, 2.25f, -0.2f}, {0.46f, 0.08f, 0.08f}, kDark);
-    piece(body, "shield", "cylinder", {-0.62f, 1.35f, -0.18f}, {0.8f, 0.1f, 0.8f}, kDark,
+    piece(body, "plume", "cone", {0, 3.1f, 0}, {0.34f, 0.6f, 0.34f}, kArmour);
+    piece(body, "shield", "cylinder", {-0.62f, 1.35f, -0.18f}, {0.8f, 0.1f, 0.8f}, kArmour,
           Quat::euler(90, 0, 0));
     piece(body, "shieldboss", "sphere", {-0.62f, 1.35f, -0.25f}, {0.2f, 0.2f, 0.1f}, kBlade);
 

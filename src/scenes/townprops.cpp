@@ -107,7 +107,11 @@ void build_prop(SceneObject& segment, StreetItem::Kind kind, Vec3 at) {
             SceneObject& o = make("quad");
             o.set_tag("quad");
             box(o, {4, 0.2f, 4}, {0, 0.1f, 0}, layers::street, true);
-            mesh(o, "quad", {4, 0.05f, 4}, {0.95f, 0.92f, 0.55f});
+            // A loose iron drain grate that rattles away under the hooves for a moment: dull street
+            // ironwork, nothing like the bright pickups, so nobody steers for it or from it.
+            mesh(o, "quad", {3.4f, 0.05f, 3.4f}, {0.26f, 0.27f, 0.29f});
+            for (float z : {-1.2f, -0.4f, 0.4f, 1.2f})
+                mesh(child(o, "grateslat", {0, 0.05f, z}), "box", {3.2f, 0.06f, 0.22f}, {0.46f, 0.48f, 0.5f});
             break;
         }
         case K::Block: {
@@ -232,17 +236,20 @@ void build_death_panel(SceneObject& panel, SceneObject& gameplay, death& rules) 
     rules.deathpanel = &panel;
     rules.gameplay = &gameplay;
     auto& backdrop = panel.add<platform::Image>();
-    backdrop.rect = {560, 200, 800, 560};
+    // A band across the top of the screen: the fallen horse and what it hit stay in view below.
+    backdrop.rect = {460, 40, 1000, 400};
     backdrop.sprite = "deathpanel";
     auto& slide = panel.add<panelslide>();
     slide.panel = &backdrop;
+    slide.restx = backdrop.rect.x;
     slide.target = &rules;
-    auto& gem = button(panel, "gemrevive", {620, 420, 330, 120}, "Revive: 1 gem");
+    auto& gem = button(panel, "gemrevive", {490, 280, 300, 120}, "Revive: 1 gem");
     gem.on_click<&death::clickonreward>(rules);
-    auto& advert = button(panel, "advertrevive", {970, 420, 330, 120}, "Revive: watch");
+    auto& advert = button(panel, "advertrevive", {810, 280, 300, 120}, "Revive: watch");
     advert.on_click<&death::ShowRewardedAd>(rules);
-    for (auto* b : {&gem, &advert}) b->object().get_in_children<platform::Text>()->font_size = 40;
-    button(panel, "giveup", {760, 600, 400, 110}, "No thanks").on_click<&death::gameover>(rules);
+    auto& giveup = button(panel, "giveup", {1130, 280, 300, 120}, "No thanks");
+    giveup.on_click<&death::gameover>(rules);
+    for (auto* b : {&gem, &advert, &giveup}) b->object().get_in_children<platform::Text>()->font_size = 40;
 }
 
 }  // namespace scenes
