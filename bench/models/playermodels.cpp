@@ -27,6 +27,7 @@
 #include "app/game.h"
 #include "app/streetahead.h"
 #include "content/contentfiles.h"
+#include "core/runwidevalues.h"
 #include "engine/facilities.h"
 #include "engine/sqliteprefsstore.h"
 #include "engine/world.h"
@@ -256,6 +257,8 @@ RunResult ride(const Settings& s, std::uint64_t seed, float length) {
         engine::SqlitePrefsStore prefs(dir / "prefs.sqlite3", &log);
         engine::WorldConfig config;
         config.seed = seed;
+        // Every ride is a launch of its own: nothing run-wide carries over from the last seed.
+        config.fresh_start = reset_run_wide_values;
         engine::World world(config, prefs, log);
         app::register_scenes(world, {});
         world.load_now("Town");
@@ -335,7 +338,7 @@ RunResult ride(const Settings& s, std::uint64_t seed, float length) {
                 prefs.get_int("totalgems") == 0)
                 gave_up_at = now;
             if (speed > 0 && gave_up_at < 0 && now >= kGo) r.riding += step;
-            if (speed >= 79.9f && !death::boostt && r.top_speed_at < 0)
+            if (now >= kGo && speed >= 79.9f && !death::boostt && r.top_speed_at < 0)
                 r.top_speed_at = static_cast<float>(now - kGo);
             if (hc && last_speed > 0 && speed == 0 && gave_up_at < 0 && !death::bound) {
                 // The lane the rider is in, not the one it is heading for.
