@@ -26,7 +26,7 @@ file(GLOB_RECURSE WEB_SOURCES CONFIGURE_DEPENDS
   src/engine/*.cpp src/backends/headless/*.cpp src/sdk/*.cpp
   src/core/*.cpp src/run/*.cpp src/actors/*.cpp src/menu/*.cpp src/ads/*.cpp src/services/*.cpp src/promo/*.cpp
   src/scenes/*.cpp src/render/*.cpp src/sound/*.cpp src/backends/screen/*.cpp src/backends/web/*.cpp)
-list(APPEND WEB_SOURCES src/app/autopilot.cpp src/app/runsummary.cpp src/app/game.cpp src/app/webmain.cpp src/app/options.cpp)
+list(APPEND WEB_SOURCES src/app/autopilot.cpp src/app/runsummary.cpp src/app/game.cpp src/app/streetahead.cpp src/app/webmain.cpp src/app/options.cpp)
 
 add_executable(hoofshot ${WEB_SOURCES} ${CONTENT_SOURCES})
 target_include_directories(hoofshot PRIVATE src)
