@@ -5,6 +5,7 @@
 #include "actors/death.h"
 #include "actors/gameplayhorsecolor.h"
 #include "actors/ragdollmaterialchanger.h"
+#include "app/streetahead.h"
 #include "engine/world.h"
 #include "promo/scrolrectsnaploop.h"
 #include "promo/showcrosspromint.h"
@@ -106,7 +107,7 @@ void write_promo_section(engine::JsonWriter& j, engine::World& world) {
 }  // namespace
 
 void write_game_sections(engine::JsonWriter& j, engine::World& world,
-                         const std::vector<engine::SqlitePrefsStore::Entry>& prefs) {
+                         const std::vector<engine::SqlitePrefsStore::Entry>& prefs, bool ahead) {
     j.key("prefs").begin_object();
     for (const auto& e : prefs) {
         j.key(e.key);
@@ -139,6 +140,17 @@ void write_game_sections(engine::JsonWriter& j, engine::World& world,
             j.end_object();
         }
     j.end_object();
+
+    if (ahead) {
+        j.key("ahead").begin_array();
+        for (const AheadItem& a : street_ahead(world))
+            j.begin_object()
+                .field("lane", a.lane)
+                .field("distance", a.distance)
+                .field("kind", a.kind)
+                .end_object();
+        j.end_array();
+    }
 
     write_services_section(j, sdk::game_services_client(world));
     if (world.active_name() == "Paddock") write_paddock_section(j, world);

@@ -25,8 +25,8 @@ void register_scenes(engine::World& world, const scenes::TownSettings& town,
                      const scenes::MenuSettings& menu = {});
 
 // The saved progress, the run-wide values, the rider, the services, the paddock, the horses'
-// looks and the promotions, as the dumps show them.
+// looks and the promotions, as the dumps show them; with `ahead`, what lies ahead on the street too.
 void write_game_sections(engine::JsonWriter& j, engine::World& world,
-                         const std::vector<engine::SqlitePrefsStore::Entry>& prefs);
+                         const std::vector<engine::SqlitePrefsStore::Entry>& prefs, bool ahead = false);
 
 }  // namespace app
