@@ -140,14 +140,14 @@ void Autopilot::steer(double clock) {
 
     const int lane = hc->lane();
     const Threat& mine = nearest[lane + 1];
-    // An arrow leaves the bow about 0.45 s after the swipe and drops about 4 units in its first
+    // An arrow leaves the bow about 0.25 s after the swipe and drops about 4 units in its first
     // second: shoot when the enemy will be close enough not to be flown under, then hold the lane
     // until the arrow is away.
-    const float release = 0.45f * speed;
+    const float release = 0.25f * speed;
     if (mine.enemy && mine.ahead > release + 30 && mine.ahead < release + 100 && clock >= next_shot_) {
         world_.input_state().queue_swipe(platform::SwipeDirection::Down);
         next_shot_ = clock + 1.0;
-        next_move_ = std::max(next_move_, clock + 0.55);
+        next_move_ = std::max(next_move_, clock + 0.35);
     }
     if (clock < next_move_) return;
     const float danger = speed * 0.9f;  // about the time a lane change takes to clear an obstacle

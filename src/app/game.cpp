@@ -7,6 +7,7 @@
 #include "actors/death.h"
 #include "actors/gameplayhorsecolor.h"
 #include "actors/ragdollmaterialchanger.h"
+#include "app/streetahead.h"
 #include "engine/world.h"
 #include "platform/ui.h"
 #include "promo/scrolrectsnaploop.h"
@@ -140,7 +141,7 @@ void write_button_rects(engine::JsonWriter& j, engine::World& world, float pixel
 }  // namespace
 
 void write_game_sections(engine::JsonWriter& j, engine::World& world,
-                         const std::vector<engine::SqlitePrefsStore::Entry>& prefs, float pixels_per_unit) {
+                         const std::vector<engine::SqlitePrefsStore::Entry>& prefs, DumpSections sections) {
     j.key("prefs").begin_object();
     for (const auto& e : prefs) {
         j.key(e.key);
@@ -174,11 +175,22 @@ void write_game_sections(engine::JsonWriter& j, engine::World& world,
         }
     j.end_object();
 
+    if (sections.ahead) {
+        j.key("ahead").begin_array();
+        for (const AheadItem& a : street_ahead(world))
+            j.begin_object()
+                .field("lane", a.lane)
+                .field("distance", a.distance)
+                .field("kind", a.kind)
+                .end_object();
+        j.end_array();
+    }
+
     write_services_section(j, sdk::game_services_client(world));
     if (world.active_name() == "Paddock") write_paddock_section(j, world);
     write_looks(j, world);
     write_promo_section(j, world);
-    write_button_rects(j, world, pixels_per_unit);
+    write_button_rects(j, world, sections.pixels_per_unit);
 }
 
 void register_scenes(engine::World& world, const scenes::TownSettings& town,

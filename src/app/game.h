@@ -26,10 +26,14 @@ void register_scenes(engine::World& world, const scenes::TownSettings& town,
 
 // The saved progress, the run-wide values, the rider, the services, the paddock, the horses'
 // looks and the promotions, as the dumps show them, and every active, interactable button's
-// rectangle as drawn on the world's screen, in units of `pixels_per_unit` screen pixels (a page's
-// CSS pixels; 1 elsewhere), origin top-left.
+// rectangle as drawn on the world's screen, origin top-left; what lies ahead on the street too
+// when asked.
+struct DumpSections {
+    float pixels_per_unit = 1;  // the rectangles' unit in screen pixels: a page's CSS pixel, else 1
+    bool ahead = false;         // --dump-ahead
+};
 void write_game_sections(engine::JsonWriter& j, engine::World& world,
                          const std::vector<engine::SqlitePrefsStore::Entry>& prefs,
-                         float pixels_per_unit = 1);
+                         DumpSections sections = {});
 
 }  // namespace app

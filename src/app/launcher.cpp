@@ -364,7 +364,10 @@ int play(engine::World& world, const Options& o, Launch& launch, Progress& progr
     const int fps = run.fps;
     headless::HeadlessRunner runner(
         world, std::move(run), out,
-        [&](engine::JsonWriter& j) { write_game_sections(j, world, prefs.entries()); }, pilot, after_frame);
+        [&](engine::JsonWriter& j) {
+            write_game_sections(j, world, prefs.entries(), {.ahead = o.dump_ahead});
+        },
+        pilot, after_frame);
     const auto frames = runner.run();
     const bool quit_by_itself = world.app_state().quit_requested();
     world.quit();

@@ -115,6 +115,9 @@ const std::array kOptions = {
            },
            "print a JSON dump of the game after the frame at T seconds (repeatable;\n"
            "a dump the run never reaches is an error)"},
+    Option{"--dump-ahead", Kind::flag, "", "", Build::desktop, "", flag<&O::dump_ahead>,
+           "add to every dump the section ahead: the obstacles, enemies and pickups\n"
+           "within 200 units of the rider, each with its lane, distance and kind"},
     Option{"--narrate", Kind::flag, "", "", Build::desktop, "", flag<&O::narrate>,
            "print every change of a shown label (at most one line a second each)"},
     Option{"--autopilot", Kind::flag, "", "", Build::both, "autopilot", flag<&O::autopilot>,

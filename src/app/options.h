@@ -28,6 +28,7 @@ struct Options {
     bool headless = false;
     bool fixed = false;
     bool narrate = false;
+    bool dump_ahead = false;
     bool autopilot = false;
     bool sound = false;
     bool consent_required = false;

@@ -230,7 +230,7 @@ int main(int argc, char** argv) {
     // A page's rectangles are in CSS pixels, as its events are.
     auto sections = [s](engine::JsonWriter& j) {
         const float per_css = s->runner ? static_cast<float>(s->runner->pixels_per_css()) : 1.0f;
-        app::write_game_sections(j, s->world, s->prefs.entries(), per_css);
+        app::write_game_sections(j, s->world, s->prefs.entries(), {.pixels_per_unit = per_css});
     };
 
     if (!browser) {

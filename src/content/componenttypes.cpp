@@ -17,6 +17,7 @@
 #include "actors/horsesounds.h"
 #include "actors/panelslide.h"
 #include "actors/ragdollmaterialchanger.h"
+#include "actors/runearnings.h"
 #include "actors/setcollidersize.h"
 #include "actors/worldcurver.h"
 #include "ads/admobnative.h"
@@ -183,6 +184,7 @@ ComponentTypes make_game_types() {
     t.add<ArcherSelection>("ArcherSelection", ArcherSelection::bindings());
     t.add<mainmenumanager>("mainmenumanager", mainmenumanager::bindings());
     t.add<powerups>("powerups", powerups::bindings());
+    t.add<runearnings>("runearnings", runearnings::bindings());
     t.add<DailyReward>("DailyReward", DailyReward::bindings());
     t.add<MusicManager>("MusicManager", MusicManager::bindings());
     t.add<MainMenuTween>("MainMenuTween", MainMenuTween::bindings());

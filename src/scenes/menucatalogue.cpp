@@ -79,11 +79,11 @@ const std::array<Gear, 8>& shop_arrows() {
 const std::vector<Archer>& archer_entries() {
     // Names follow the coats of kArcherLooks, entry by entry.
     static const std::vector<Archer> entries = {
-        {"STEPPE RUNNER", 400, 350, 0}, {"SORREL", 450, 400, 1000},   {"RAVEN", 500, 450, 1500},
-        {"SNOWFLAKE", 520, 500, 2000},  {"BUCKSKIN", 560, 520, 2500}, {"STRAWBERRY ROAN", 600, 560, 3000},
-        {"PIEBALD", 640, 600, 3500},    {"LEOPARD", 680, 650, 4000},  {"TIGER", 720, 700, 5000},
-        {"ZEBRA", 760, 740, 6000},      {"GOLDEN", 820, 800, 7500},   {"MIDNIGHT", 900, 880, 9000},
-        {"EMBER", 1000, 1000, 12000},
+        {"STEPPE RUNNER", 400, 350, 0}, {"SORREL", 450, 400, 800},    {"RAVEN", 500, 450, 1500},
+        {"SNOWFLAKE", 520, 500, 2500},  {"BUCKSKIN", 560, 520, 3500}, {"STRAWBERRY ROAN", 600, 560, 4500},
+        {"PIEBALD", 640, 600, 5500},    {"LEOPARD", 680, 650, 7000},  {"TIGER", 720, 700, 8500},
+        {"ZEBRA", 760, 740, 10000},     {"GOLDEN", 820, 800, 12000},  {"MIDNIGHT", 900, 880, 15000},
+        {"EMBER", 1000, 1000, 20000},
     };
     static_assert(kArcherEntryCount == 13);
     return entries;

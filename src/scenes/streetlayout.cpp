@@ -44,13 +44,23 @@ StreetItem read_item(const std::string& path, const content::Property& p) {
 }
 
 // content/town.street, read once.
-const std::array<std::vector<StreetItem>, 4>& town_segments() {
-    static const auto segments = [] {
+const StreetLayout& town_layout() {
+    static const auto layout = [] {
         const std::string path = "content/town.street";
         const auto file =
             content::parse_scene_file(path, content::ContentFiles::instance().text("town.street"));
-        std::array<std::vector<StreetItem>, 4> out;
+        StreetLayout street;
+        auto& out = street.segments;
         for (const content::Block& b : file.blocks) {
+            if (b.kind == "street") {
+                // Every segment is as long: the anchors and the recycling lay them end to end.
+                const std::string* length = b.attribute("length");
+                if (!length || !platform::fields::read(*length, street.segment_length).empty() ||
+                    street.segment_length < 100 || street.segment_length > 10000)
+                    throw content::ContentError(path, b.line,
+                                                "a street is [street length=\"100\"] to \"10000\"");
+                continue;
+            }
             const std::string* n = b.attribute("number");
             int number = 0;
             if (b.kind != "segment" || !n || !platform::fields::read(*n, number).empty() || number < 1 ||
@@ -59,17 +69,15 @@ const std::array<std::vector<StreetItem>, 4>& town_segments() {
             for (const content::Property& p : b.properties)
                 out[static_cast<std::size_t>(number - 1)].push_back(read_item(path, p));
         }
-        return out;
+        return street;
     }();
-    return segments;
+    return layout;
 }
 
 }  // namespace
 
 StreetLayout town_street() {
-    StreetLayout s;
-    s.segments = town_segments();
-    return s;
+    return town_layout();
 }
 
 StreetLayout coins_only_street() {

@@ -24,16 +24,18 @@ namespace {
 constexpr float kLaneWidth = 6;
 constexpr float kRoadWidth = 3 * kLaneWidth + 6;
 
-// The four segments in street order, and the holder each keeps its coin places under.
+// The four segments in street order, the holder each keeps its coin places under, and the anchor
+// at its far end where the next one goes.
 struct SegmentNames {
     std::string_view segment;
     const char* coins;
+    const char* anchor;
 };
 constexpr SegmentNames kSegments[4] = {
-    {"trackone", "trackonecoins"},
-    {"tracktwo", "tracktwocoins"},
-    {"trackthree", "trackthreecoins"},
-    {"track4", "trackfourcoins"},
+    {"trackone", "trackonecoins", "tracktwopos"},
+    {"tracktwo", "tracktwocoins", "trackthreepos"},
+    {"trackthree", "trackthreecoins", "trackfourpos"},
+    {"track4", "trackfourcoins", "trackonepos"},
 };
 
 int segment_index(const SceneObject& segment) {
@@ -72,6 +74,13 @@ content::Pieces town_pieces(platform::Runtime& rt, const TownSettings& settings)
         const int i = segment_index(segment);
         SceneObject* coins = i < 0 ? nullptr : segment.find_child(kSegments[i].coins);
         if (!coins) throw std::invalid_argument("the street is laid on a track segment");
+        // The scene file lays the segments' road and anchors; the street file says how long a
+        // segment is, for its rows and the houses. The two must agree, or the rows overhang.
+        const SceneObject* anchor = segment.find_child(kSegments[i].anchor);
+        if (!anchor || anchor->local_position().z != settings.street.segment_length)
+            throw std::invalid_argument(std::string(kSegments[i].segment) +
+                                        "'s anchor is not one street length (" +
+                                        std::to_string(settings.street.segment_length) + ") ahead");
         lay_street(segment, settings.street.segments[static_cast<std::size_t>(i)], *coins);
     };
     p["scenery"] = [&settings](SceneObject& segment) {

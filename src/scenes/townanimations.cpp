@@ -43,7 +43,9 @@ const platform::AnimatorGraph& archer_graph() {
             {"idleHorseBowShoot",
              0.8f,
              false,
-             {{0.05f, "showarrow"}, {0.45f, "instantiatearrow"}, {0.45f, "hidearrow"}}},
+             // A quick draw: the arrow is away in a quarter of a second, leaving time to dodge
+             // what it missed.
+             {{0.05f, "showarrow"}, {0.22f, "instantiatearrow"}, {0.22f, "hidearrow"}}},
             {"leanLeft", 0.25f, false, {}},
             {"leanRight", 0.25f, false, {}},
             {"jump", 0.5f, false, {}},

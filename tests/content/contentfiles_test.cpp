@@ -124,6 +124,26 @@ TEST_F(ContentFilesTest, EveryFileBuildsAndNamesOnlyWhatExists) {
     for (const auto* s : shown) EXPECT_NE(sprites.find(s->name), nullptr) << s->name;
 }
 
+// The town's file lays the segments' road and anchors, its street file says how long a segment
+// is: a street of another length would overhang the road, so the build stops.
+TEST_F(ContentFilesTest, TheTownStopsOnAStreetLongerOrShorterThanItsSegments) {
+    for (const float length : {400.0f, 1201.0f}) {
+        SCOPED_TRACE(length);
+        engine::World w{{}, prefs, log};
+        scenes::TownSettings town;
+        town.street.segment_length = length;
+        try {
+            build(w, "content/town.scene", content::ContentFiles::instance().text("town.scene"), {},
+                  scenes::town_pieces(w, town));
+            ADD_FAILURE() << "built";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find("trackone's anchor is not one street length"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+}
+
 TEST_F(ContentFilesTest, NumbersReadBackExactlyAndUnsetFieldsKeepTheirDefaults) {
     build("content/t.scene",
           "[node name=\"street\"]\n[component type=\"treadmill\"]\nstart = 93.30000305\n"

@@ -70,9 +70,10 @@ Ran run(std::vector<std::string> args, const fs::path& scratch, const std::vecto
 }
 
 // A short ride, as the installed game and the build tree's each play it with a progress of its
-// own: the player's progress is found through XDG_DATA_HOME.
+// own: the player's progress is found through XDG_DATA_HOME. The last dump is of the last frame,
+// so the coins it shows are the coins the ride saved.
 const std::vector<std::string> kRide = {"--headless", "--scene",   "Town", "--autopilot", "--seconds",
-                                        "6",          "--dump-at", "2",    "--dump-at",   "5.5"};
+                                        "6",          "--dump-at", "2",    "--dump-at",   "6"};
 
 Ran ride(const fs::path& program, const fs::path& home, const fs::path& scratch,
          const std::vector<std::string>& options = kRide) {

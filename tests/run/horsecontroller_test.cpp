@@ -160,8 +160,9 @@ TEST(Rider, ShotDuringTheShootingClipIsIgnored) {
 TEST(Rider, RecyclesRaiseSpeedByHalfUpToTheMaximum) {
     std::ostringstream s;
     s << "3.2 dump\n";  // the rider has started at horsespeed and not yet met its first trigger
-    for (int i = 0; i <= 120; ++i) s << i * 0.5 << " dump\n";
-    auto r = ride(s.str(), 60);
+    // Six segments' length at 55 to 75 units/s: about a minute and a half.
+    for (int i = 0; i <= 240; ++i) s << i * 0.5 << " dump\n";
+    auto r = ride(s.str(), 120);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     std::vector<double> seen;
     for (const auto& d : r.dumps) {
@@ -187,7 +188,8 @@ TEST_P(EndlessStreet, TenMinutesStayOnTheGroundAndRecycleInOrder) {
     for (int i = 0; i <= 600 * 4; ++i) s << i * 0.25 << " dump\n";
     auto r = ride(s.str(), 600, testing_support::quiet_town(), seed);
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    ASSERT_EQ(static_cast<int>(r.dumps.front()["player"]["z"].get<double>() / 400) + 1, start);
+    const double length = scenes::town_street().segment_length;
+    ASSERT_EQ(static_cast<int>(r.dumps.front()["player"]["z"].get<double>() / length) + 1, start);
 
     const char* names[] = {"trackone", "tracktwo", "trackthree", "track4"};
     std::map<std::string, double> last_z;
@@ -205,7 +207,8 @@ TEST_P(EndlessStreet, TenMinutesStayOnTheGroundAndRecycleInOrder) {
         // The rider always has an active segment under it.
         bool under = false;
         for (auto& [name, z] : d["rider"]["segments"].items())
-            under = under || (last_rider_z >= z.get<double>() - 1e-3 && last_rider_z < z.get<double>() + 400);
+            under =
+                under || (last_rider_z >= z.get<double>() - 1e-3 && last_rider_z < z.get<double>() + length);
         ASSERT_TRUE(under) << "no ground at t = " << d["t"];
         for (int i = 0; i < 4; ++i) {
             const auto& segs = d["rider"]["segments"];
@@ -221,7 +224,8 @@ TEST_P(EndlessStreet, TenMinutesStayOnTheGroundAndRecycleInOrder) {
         }
         last_coins = coins;
     }
-    ASSERT_GT(moved.size(), 50u);
+    // At least 40 % of what ten minutes at the top speed would recycle.
+    ASSERT_GT(moved.size(), static_cast<std::size_t>(0.4 * 600 * 80 / length));
     for (std::size_t i = 1; i < moved.size(); ++i)
         EXPECT_EQ(moved[i], moved[i - 1] % 4 + 1) << "recycle " << i;
 }

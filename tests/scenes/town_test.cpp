@@ -254,7 +254,7 @@ TEST_P(FairStart, ARiderLeftAloneRidesThreeSecondsAndSeesWhatStopsIt) {
     const auto& before = r.at((*crash)["t"].get<double>() - 1.5);
     const char* names[] = {"trackone", "tracktwo", "trackthree", "track4"};
     ASSERT_TRUE(before["rider"]["segments"].contains(names[segment])) << "its segment was not laid out";
-    const double camera_z = before["player"]["z"].get<double>() - 14;
+    const double camera_z = before["player"]["z"].get<double>() - 15;
     EXPECT_LT(hazard_z - camera_z, 400.0);
 }
 

@@ -118,8 +118,8 @@ TEST(WindowScreenshots, CountdownRunAndFinalPanelShowTheirLabels) {
                              "--at", "4.2", "--screenshot", final.string(), "--at", "12.5"});
     ASSERT_EQ(l.code, 0) << l.err;
 
-    const platform::Rect countdown_label{860, 380, 200, 160}, score_label{860, 20, 200, 70},
-        distance_label{760, 400, 400, 70};
+    const platform::Rect countdown_label{860, 130, 200, 160}, score_label{860, 20, 200, 70},
+        distance_label{650, 470, 620, 70};
     const struct {
         const char* what;
         std::filesystem::path file;
