@@ -52,9 +52,9 @@ struct Options {
     std::vector<Shot> shots;
     bool shot_waits_for_at = false;
     std::optional<std::pair<int, int>> size;
-    std::string services_url;  // the shared leaderboard's server; empty: the local stand-in only
-    std::optional<std::string> verify;        // a replay to prove
-    std::optional<std::string> replay;        // a replay to ride headless
+    std::string services_url;           // the shared leaderboard's server; empty: the local stand-in only
+    std::optional<std::string> verify;  // a replay to prove
+    std::optional<std::string> replay;  // a replay to ride headless
     std::optional<std::string> keep_replays;  // under node: the folder the session's replays go to
 };
 
