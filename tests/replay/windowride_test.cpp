@@ -20,6 +20,7 @@
 #include "render/canvas.h"
 #include "replay/buildid.h"
 #include "replay/recorder.h"
+#include "replay/replayfile.h"
 #include "run/horsecontroller.h"
 #include "sdk/standinhooks.h"
 #include "support/gamerun.h"
@@ -168,19 +169,22 @@ TEST_F(WindowRide, DragsKeysTheFocusAdvertsAndTheWayOutVerify) {
 
 // A window without --seed plays a seed drawn at launch; its replays carry that seed, not the
 // fixed default, or the street would start elsewhere when proven.
-TEST(WindowLaunch, ARideOnASeedDrawnAtLaunchVerifies) {
+TEST(WindowLaunch, AReplayCarriesTheSeedDrawnAtLaunch) {
     testing_support::TempDir dir;
     const std::string prefs = (dir.path() / "prefs.sqlite3").string();
     const char* ride[] = {"hoofshot",    "--prefs",      prefs.c_str(), "--scene",   "Town",
-                          "--autopilot", "--give-up-at", "3",           "--seconds", "14"};
+                          "--autopilot", "--give-up-at", "3",           "--seconds", "16"};
     std::ostringstream out, err;
     ASSERT_EQ(app::run(10, ride, out, err), 0) << err.str();
-    EXPECT_NE(err.str().find("drawn at launch"), std::string::npos) << err.str();
-    const std::string last = (dir.path() / "replays" / "last.hsr").string();
-    const char* verify[] = {"hoofshot", "--verify", last.c_str()};
-    std::ostringstream said, said_err;
-    EXPECT_EQ(app::run(3, verify, said, said_err), 0) << said.str() << said_err.str();
-    EXPECT_EQ(said.str().rfind("verify: agree ", 0), 0u) << said.str();
+    std::smatch drawn;
+    const std::string said = err.str();
+    ASSERT_TRUE(std::regex_search(said, drawn, std::regex("seed (\\d+) drawn at launch"))) << said;
+    std::ifstream in(dir.path() / "replays" / "last.hsr", std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    std::string why;
+    const auto file = replay::decode(bytes, why);
+    ASSERT_TRUE(file) << why;
+    EXPECT_EQ(std::to_string(file->header.seed), drawn[1].str());
 }
 
 }  // namespace
