@@ -1,5 +1,7 @@
 #include "actors/death.h"
 
+#include <algorithm>
+
 #include "actors/coinrotate.h"
 #include "ads/googleadmobcontroller.h"
 #include "core/counters.h"
@@ -13,6 +15,9 @@
 using platform::SceneObject;
 
 namespace {
+
+// Whatever the speed was before the death.
+constexpr float revive_speed = 3.5f;
 
 void set_on_both(platform::Animator* horse, platform::Animator* archer, const char* name, bool value) {
     if (horse) horse->set_bool(name, value);
@@ -176,7 +181,10 @@ void death::revive() {
     invoke<&death::activatecollider>(static_cast<float>(prefs().get_int(keys::sheildtime)) + 3.0f);
     set_on_both(horse, ArcherAnim, "health", true);
     set_on_both(horse, ArcherAnim, "death", false);
-    horsecontroller::speed = 3.5f;
+    horsecontroller::speed = revive_speed;
+    // A boost met just before the crash starts under the panel and saves the dead rider's 0; its
+    // end, after this revive, would stop the rider for good where nothing stops it again.
+    pre_speed = std::max(pre_speed, revive_speed);
 }
 
 void death::activatecollider() {

@@ -56,7 +56,8 @@ public:
     void decision();
     // Pauses game time under the death panel.
     void showbanner();
-    // Revive paid with one gem; nothing at all without a gem.
+    // Revive paid with one gem; nothing at all without a gem. A revive puts the rider on at 3.5,
+    // and a boost still running across it ends no slower than that.
     void clickonreward();
     // Asks the advertising controller for a rewarded advert; the reward comes back as rewardedvideo.
     void ShowRewardedAd();
@@ -81,5 +82,6 @@ private:
     std::uint32_t gemtemp = 0;
     std::uint32_t currenttemp = 0;
     std::uint32_t tempquad = 0;
-    float pre_speed = 0;  // the rider speed when the current boost started
+    // The rider speed when the current boost started; a revive raises it to the revive's speed.
+    float pre_speed = 0;
 };

@@ -436,6 +436,37 @@ TEST_F(DeathVolume, BoostEndingFirstEndsTheProtectionButNotTheShieldEffect) {
     EXPECT_TRUE(dead());
 }
 
+// A boost that starts under the death panel saved the dead rider's 0: after the revive its end
+// leaves the revive's speed. One that started at full speed still gives that speed back.
+TEST_F(DeathVolume, ABoostRunningAcrossAReviveEndsNoSlowerThanTheRevive) {
+    SceneObject& hazard = pickup("");
+    touch(pickup("current"));
+    run(0.3);
+    touch(hazard);
+    run(0.3);  // the boost starts under the panel
+    ASSERT_TRUE(boostfx->active_self());
+    d->showbanner();
+    d->rewardedvideo();
+    run(3);
+    EXPECT_FALSE(boostfx->active_self());
+    EXPECT_EQ(horsecontroller::speed, 3.5f);
+}
+
+TEST_F(DeathVolume, ABoostFromFullSpeedRunningAcrossAReviveGivesThatSpeedBack) {
+    SceneObject& hazard = pickup("");
+    touch(hazard);
+    d->rewardedvideo();  // protected for 3 s
+    horsecontroller::speed = 6;
+    run(2);
+    touch(pickup("current"));  // boost 2.5 s to 5.5 s
+    run(1.1);                  // the protection has ended the boost's invulnerability
+    touch(hazard);
+    ASSERT_TRUE(dead());
+    d->rewardedvideo();
+    run(2.5);
+    EXPECT_EQ(horsecontroller::speed, 6);
+}
+
 TEST_F(DeathVolume, AdvertReviveGoesThroughTheControllerWhenThereIsOne) {
     touch(pickup(""));
     d->ShowRewardedAd();  // no controller: nothing

@@ -103,6 +103,26 @@ TEST(Town, GemReviveRunsOnAtThreeAndAHalfUnderTheShield) {
     EXPECT_FALSE(is_active(r.at(7.55), "sheildparticle"));
 }
 
+// The rider meets a boost and a barrier together: the boost starts under the death panel, and
+// its end, after the revive, must not leave the rider standing in the street with no panel.
+TEST(Town, ABoostMetAsTheRiderCrashesEndsAfterTheReviveWithTheRiderStillRiding) {
+    TempDir dir;
+    auto town = street_of({{K::Boost, 0, 60}, {K::Block, 0, 60}});
+    town.minSpeed = 0;
+    std::string script = "5.5 click gemrevive\n" + dumps_every(0.5, 3, 14);
+    auto r = run_game(dir.path() / "prefs.sqlite3", {"--seconds", "14.5"}, script, town);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const auto& dead = r.at(5);
+    ASSERT_TRUE(is_active(dead, "deathpanel"));
+    ASSERT_TRUE(is_active(dead, "boostparticel")) << "the boost has started under the panel";
+    EXPECT_EQ(r.at(5.5)["run"]["speed"], 3.5);
+    const auto& later = r.at(13.5);
+    EXPECT_FALSE(is_active(later, "boostparticel"));
+    EXPECT_FALSE(is_active(later, "deathpanel"));
+    EXPECT_EQ(later["run"]["speed"], 3.5);
+    EXPECT_GT(r.at(14)["player"]["z"].get<double>(), later["player"]["z"].get<double>() + 10);
+}
+
 TEST(Town, ABoostAtTopSpeedStaysAtTheMaximumOnTheGround) {
     TempDir dir;
     auto town = street_of({{K::Boost, 0, 60}});
