@@ -9,6 +9,7 @@
 set(WEB_HOST_HEADERS ${CMAKE_BINARY_DIR}/host-headers)
 file(MAKE_DIRECTORY ${WEB_HOST_HEADERS})
 file(CREATE_LINK /usr/include/glm ${WEB_HOST_HEADERS}/glm SYMBOLIC)
+file(CREATE_LINK /usr/include/nlohmann ${WEB_HOST_HEADERS}/nlohmann SYMBOLIC)
 
 # SQLite's amalgamation from npm (tests/web/package.json): Debian ships SQLite only as a library
 # for the host.

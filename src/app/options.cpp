@@ -194,6 +194,9 @@ const std::array kOptions = {
     // The page passes it itself when the game is already open in another tab.
     Option{"--read-only", Kind::flag, "", "", Build::browser, "", flag<&O::read_only>,
            "play without saving progress"},
+    // The page passes it itself when hoofshot-server answers on the page's own origin.
+    Option{"--own-server", Kind::flag, "", "", Build::browser, "", flag<&O::own_server>,
+           "share the leaderboard through the hoofshot-server that serves the page"},
 };
 
 bool knows(Build build, const Option& option) {

@@ -56,6 +56,8 @@ struct Options {
     std::optional<std::string> verify;  // a replay to prove
     std::optional<std::string> replay;  // a replay to ride headless
     std::optional<std::string> keep_replays;  // under node: the folder the session's replays go to
+    // In a page: share the leaderboard through the hoofshot-server that serves the page.
+    bool own_server = false;
 };
 
 struct Option {

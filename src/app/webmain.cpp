@@ -24,6 +24,7 @@
 #include "app/options.h"
 #include "backends/headless/headlessrunner.h"
 #include "backends/web/localstorageprefsstore.h"
+#include "backends/web/pageboard.h"
 #include "backends/web/webrunner.h"
 #include "content/shapes.h"
 #include "core/runwidevalues.h"
@@ -32,6 +33,8 @@
 #include "replay/buildid.h"
 #include "replay/recorder.h"
 #include "replay/verify.h"
+#include "sdk/gameservicesclient.h"
+#include "sdk/standinhooks.h"
 #include "sound/soundsystem.h"
 
 namespace {
@@ -221,6 +224,8 @@ int main(int argc, char** argv) {
         world.app_state().set_wall_clock(*engine::ticks_from_iso(app::kFixedWallclock));
     // The wall clock follows the world's from launch on, as a recording needs.
     world.app_state().set_wall_clock(world.app_state().local_ticks());
+    if (browser && s->o.own_server)
+        sdk::game_services_client(world).share_scores(std::make_unique<web::PageBoard>(world.log()));
     s->recorder.emplace(world, session_header(*s), "/replays", s->log);
     world.load_now(s->o.scene);
     s->autopilot.emplace(world, s->o.give_up_at);

@@ -181,6 +181,11 @@ void Api::mount(httplib::Server& http) {
             send(res, 500, error_body("internal error"));
         });
 
+    // A page served from here finds its leaderboard by asking its own origin this.
+    http.Get("/v1", [this](const httplib::Request&, httplib::Response& res) {
+        send(res, 200, {{"server", "hoofshot-server"}, {"builds", pool_.builds()}});
+    });
+
     http.Post("/v1/players", guarded([this](const httplib::Request& req, httplib::Response& res) {
                   if (!registrations_.allow(req.remote_addr))
                       throw Refusal{429, "too many registrations", {}};

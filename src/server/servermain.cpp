@@ -33,7 +33,7 @@ constexpr const char* kUsage =
     "  --host H            address to listen on (default 127.0.0.1)\n"
     "  --port P            port (default 8080; 0 picks a free one)\n"
     "  --verifier PATH     a hoofshot binary whose build this server accepts (repeatable;\n"
-    "                      default: the hoofshot beside this server)\n"
+    "                      default: the hoofshot beside this server, or the installed game)\n"
     "  --workers N         verifier processes at once (default: one per core)\n"
     "  --connections N     database connections held open (default 16)\n"
     "  --verify-seconds S  time limit of one verification (default 60)\n"
@@ -112,8 +112,12 @@ int main(int argc, char** argv) {
         if (i + 1 >= argc) usage_error(a + " needs a value");
         option->second(a, argv[++i]);
     }
-    if (verify.verifiers.empty())
-        verify.verifiers.push_back(fs::canonical("/proc/self/exe").parent_path() / "hoofshot");
+    // Beside the server in a build folder; installed, the server is in bin/ and the game in games/.
+    if (verify.verifiers.empty()) {
+        const auto here = fs::canonical("/proc/self/exe").parent_path();
+        const auto beside = here / "hoofshot";
+        verify.verifiers.push_back(fs::exists(beside) ? beside : here.parent_path() / "games" / "hoofshot");
+    }
     if (verify.scratch.empty())
         verify.scratch = fs::temp_directory_path() / ("hoofshot-server-" + std::to_string(getpid()));
 

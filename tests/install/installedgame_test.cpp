@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -184,12 +185,28 @@ TEST_F(InstalledGame, TheDebUnpackedAnywherePlaysLikeTheBuildTreeAndNamesWhatItN
              (dir.path() / "pack").string(), "-D", "CPACK_DEBIAN_COMPRESSION_TYPE=none"},
             scratch);
     ASSERT_EQ(packed.status, 0) << packed.out << packed.err;
-    std::vector<fs::path> debs;
+    // The game's package, and the leaderboard server's of its own when the build has a server.
+    std::map<std::string, fs::path> debs;
     for (const auto& e : fs::directory_iterator(dir.path() / "pack"))
-        if (e.path().extension() == ".deb") debs.push_back(e.path());
-    ASSERT_EQ(debs.size(), 1u) << "the game's package alone";
-    const std::string deb = debs.front().string();
-    EXPECT_EQ(debs.front().filename().string().rfind("hoofshot_", 0), 0u) << deb;
+        if (e.path().extension() == ".deb")
+            debs[e.path().filename().string().substr(0, e.path().filename().string().find('_'))] = e.path();
+    ASSERT_EQ(debs.count("hoofshot"), 1u);
+    EXPECT_EQ(debs.size(), debs.count("hoofshot-server") + 1) << "no package but the game's and the server's";
+    const std::string deb = debs["hoofshot"].string();
+    const auto contents = [&](const fs::path& package) {
+        return run({"/usr/bin/dpkg-deb", "--contents", package.string()}, scratch).out;
+    };
+    EXPECT_EQ(contents(deb).find("hoofshot-server"), std::string::npos)
+        << "the server is a package of its own";
+    if (debs.count("hoofshot-server")) {
+        const auto server = debs["hoofshot-server"];
+        const auto files = contents(server);
+        EXPECT_NE(files.find("./usr/bin/hoofshot-server"), std::string::npos) << files;
+        EXPECT_EQ(files.find("./usr/games/"), std::string::npos) << files;
+        const Ran needs = run({"/usr/bin/dpkg-deb", "--field", server.string(), "Depends"}, scratch);
+        for (const std::string package : {"hoofshot (= ", "libpqxx", "libsqlite3-0"})
+            EXPECT_NE(needs.out.find(package), std::string::npos) << package << " in " << needs.out;
+    }
 
     const Ran depends = run({"/usr/bin/dpkg-deb", "--field", deb, "Depends"}, scratch);
     ASSERT_EQ(depends.status, 0) << depends.err;

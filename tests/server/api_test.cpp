@@ -62,6 +62,17 @@ TEST_P(ApiTest, RegistrationGivesASecretTheServerKeepsOnlyAsAHash) {
     for (const auto& line : server_->log()) EXPECT_EQ(line.find(secret), std::string::npos) << line;
 }
 
+// A page served from the server finds it by this, before it has any account.
+TEST_P(ApiTest, TheServerNamesItselfAndTheBuildsItVerifiesWithoutAnAccount) {
+    auto c = client();
+    auto res = c.Get("/v1");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200);
+    const auto j = json::parse(res->body);
+    EXPECT_EQ(j["server"], "hoofshot-server");
+    EXPECT_EQ(j["builds"], json::array({server_tests::kBuild}));
+}
+
 TEST_P(ApiTest, VerifiedScoresMakeTheTopAndEachPlayersRank) {
     auto c = client();
     std::vector<Install> riders;

@@ -224,14 +224,15 @@ std::string fresh_database(Backend b, const Folder& folder) {
 }
 
 LiveServer::LiveServer(const std::string& database, const Folder& folder, server::Api::Limits limits,
-                       std::chrono::milliseconds time_limit, int port) {
+                       std::chrono::milliseconds time_limit, int port, const fs::path& verifier) {
     auto log = [this](const std::string& line) {
         std::lock_guard lock(log_mutex_);
         log_.push_back(line);
     };
     store_ = server::open_store(database, 4);
-    pool_ = std::make_unique<server::VerifierPool>(server::VerifierPool::Settings{
-        {fake_verifier(folder.path(), kBuild)}, 2, time_limit, folder.path() / "scratch"});
+    const auto game = verifier.empty() ? fake_verifier(folder.path(), kBuild) : verifier;
+    pool_ = std::make_unique<server::VerifierPool>(
+        server::VerifierPool::Settings{{game}, 2, time_limit, folder.path() / "scratch"});
     queue_ = std::make_unique<server::VerificationQueue>(*store_, *pool_, log);
     api_ = std::make_unique<server::Api>(
         *store_, *pool_, *queue_, limits,

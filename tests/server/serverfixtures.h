@@ -67,12 +67,14 @@ std::string backend_name(Backend b);
 // A fresh store (its file in `folder`), or nothing when the back end is not installed.
 std::string fresh_database(Backend b, const Folder& folder);
 
-// The API on a free loopback port, over `database`, with stand-in verifiers for kBuild.
+// The API on a free loopback port, over `database`, with stand-in verifiers for kBuild unless
+// `verifier` names a game binary.
 class LiveServer {
 public:
     // `port` 0 picks a free one.
     LiveServer(const std::string& database, const Folder& folder, server::Api::Limits limits = {},
-               std::chrono::milliseconds time_limit = std::chrono::seconds(20), int port = 0);
+               std::chrono::milliseconds time_limit = std::chrono::seconds(20), int port = 0,
+               const std::filesystem::path& verifier = {});
     ~LiveServer();
     LiveServer(const LiveServer&) = delete;
     LiveServer& operator=(const LiveServer&) = delete;

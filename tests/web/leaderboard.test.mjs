@@ -1,0 +1,100 @@
+// One leaderboard for the page and the desktop: hoofshot-server serves the browser build, the
+// page finds the server on its own origin, and a page's ride and a headless desktop ride, each
+// proven by the desktop build's --verify, show on both leaderboard screens.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { spawn, spawnSync } from "node:child_process";
+import { mkdtempSync, rmSync, existsSync, readFileSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { root, site, launch, open, until } from "./support.mjs";
+
+const built = process.env.HOOFSHOT_NATIVE_DIR || path.join(root, "build/debug-asan");
+const native = path.join(built, "hoofshot");
+const serverBinary = path.join(built, "hoofshot-server");
+const env = { ...process.env, ASAN_OPTIONS: "detect_leaks=0" };
+
+// hoofshot-server on a free loopback port, serving build/web and verifying with the desktop build.
+async function startServer(dir) {
+  const child = spawn(serverBinary, ["--port", "0", "--database", path.join(dir, "leaderboard.db"), "--web", site,
+                                     "--verifier", native, "--workers", "2", "--scratch", path.join(dir, "scratch")],
+                      { env, stdio: ["ignore", "pipe", "ignore"] });
+  const url = await new Promise((ok, fail) => {
+    let out = "";
+    child.stdout.on("data", (d) => {
+      out += d;
+      const m = out.match(/listening on (http:\/\/[^\s]+)/);
+      if (m) ok(m[1] + "/");
+    });
+    child.on("exit", (code) => fail(new Error(`hoofshot-server stopped (${code})`)));
+  });
+  return { url, stop: () => child.kill("SIGTERM") };
+}
+
+function desktop(args) {
+  const r = spawnSync(native, ["--headless", ...args], { env, encoding: "utf8" });
+  return r.stdout + r.stderr;
+}
+
+// The desktop's leaderboard screen, opened from the menu of a headless run.
+function desktopLabels(dir, url) {
+  writeFileSync(path.join(dir, "lb.txt"), "1 click leaderboardbutton\n2 dump\n");
+  const out = desktop(["--scene", "Menu", "--seconds", "3", "--prefs", path.join(dir, "prefs.sqlite3"),
+                       "--services-url", url.replace(/\/$/, ""), "--input", path.join(dir, "lb.txt")]);
+  const dumps = out.split("\n").filter((l) => l.startsWith("{")).map((l) => JSON.parse(l));
+  return dumps.length ? dumps[dumps.length - 1].labels : {};
+}
+
+// The verified top, asked as the desktop's install.
+async function top(url, dir) {
+  const [player, secret] = readFileSync(path.join(dir, "leaderboard-account"), "utf8").trim().split(":");
+  const r = await fetch(url + "v1/leaderboard?n=10", { headers: { Authorization: `Bearer ${player}:${secret}` } });
+  return (await r.json()).entries;
+}
+
+test("a page and a desktop game on one server see each other's verified scores",
+     { skip: !(existsSync(native) && existsSync(serverBinary)) && "no desktop build" }, async () => {
+  const dir = mkdtempSync(path.join(tmpdir(), "hoofshot-shared-"));
+  const server = await startServer(dir);
+  const chromium = await launch();
+  try {
+    const ride = desktop(["--scene", "Town", "--autopilot", "--give-up-at", "3", "--seconds", "18",
+                          "--prefs", path.join(dir, "prefs.sqlite3"), "--services-url", server.url.replace(/\/$/, "")]);
+    const desktopScore = Number(ride.match(/played: score (\d+),/)[1]);
+
+    const { page, context } = await open(chromium, server.url, "?scene=Town&autopilot=1&giveup=6&fixed=1");
+    const ended = await until(page, (d) => d.labels && d.labels.finaltitle !== undefined, 90000);
+    const pageScore = ended.run.score;
+    assert.ok(pageScore > 0 && pageScore !== desktopScore, `page ${pageScore}, desktop ${desktopScore}`);
+    let entries = [];
+    for (let i = 0; i < 600 && entries.length < 2; ++i) {
+      entries = await top(server.url, dir);
+      if (entries.length < 2) await page.waitForTimeout(100);
+    }
+    assert.deepEqual(entries.map((e) => e.score), [desktopScore, pageScore].sort((a, b) => b - a));
+    const account = await page.evaluate(() => localStorage.getItem("hoofshot-leaderboard-account"));
+    assert.match(account || "", /^[0-9a-f]{16}:[0-9a-f]{64}$/, "the page keeps its install in its own storage");
+    const secret = account.split(":")[1];
+    const inProgress = await page.evaluate((x) => Object.keys(localStorage).some((k) =>
+      k.startsWith("hoofshot/") && localStorage.getItem(k).includes(x)), secret);
+    assert.ok(!inProgress, "the secret stays out of the saved progress");
+
+    // The page's leaderboard screen, from its menu: both scores and its own rank.
+    await page.goto(server.url + "?scene=Menu");
+    await page.waitForFunction(() => window.hoofshotFirstFrame !== undefined, null, { timeout: 30000 });
+    await page.evaluate(() => Module.hoofshot.command("click leaderboardbutton"));
+    const shown = await until(page, (d) => d.labels && /^Your rank/.test(d.labels.lbstatus || ""), 20000);
+    const pageRank = pageScore > desktopScore ? 1 : 2;
+    assert.equal(shown.labels.lbstatus, `Your rank: ${pageRank}`);
+    assert.deepEqual([shown.labels.lbscore1, shown.labels.lbscore2], entries.map((e) => String(e.score)));
+
+    const there = desktopLabels(dir, server.url);
+    assert.equal(there.lbstatus, `Your rank: ${3 - pageRank}`);
+    assert.deepEqual([there.lbscore1, there.lbscore2], entries.map((e) => String(e.score)));
+    await context.close();
+  } finally {
+    await chromium.close();
+    server.stop();
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
