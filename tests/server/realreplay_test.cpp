@@ -31,9 +31,11 @@ nlohmann::json top_once(httplib::Client& c, const Install& who, std::size_t coun
     for (;;) {
         auto res = c.Get("/v1/leaderboard?n=10", who.auth());
         const auto j = res ? nlohmann::json::parse(res->body, nullptr, false) : nlohmann::json();
-        if ((j.is_object() && j["entries"].size() >= count) || std::chrono::steady_clock::now() > until)
-            return j.is_object() ? j["entries"] : nlohmann::json::array();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // An answer without entries (the reads' rate limit, say) is asked again a little later.
+        const bool listed = j.is_object() && j.contains("entries");
+        if ((listed && j["entries"].size() >= count) || std::chrono::steady_clock::now() > until)
+            return listed ? j["entries"] : nlohmann::json::array();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
 }
 
@@ -46,7 +48,7 @@ protected:
         game_b_ = new server_tests::Folder;
         server_ = new LiveServer((folder_->path() / "leaderboard.db").string(), *folder_, {}, kVerifyLimit, 0,
                                  HOOFSHOT_BINARY);
-        std::thread b([] { ride_b_ = server_tests::ride_to_the_end(prefs_b(), server_->port(), 6); });
+        std::thread b([] { ride_b_ = server_tests::ride_to_the_end(prefs_b(), server_->port(), 10); });
         ride_a_ = server_tests::ride_to_the_end(prefs_a(), server_->port(), 3);
         b.join();
     }
