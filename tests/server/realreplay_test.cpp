@@ -48,7 +48,7 @@ protected:
         game_b_ = new server_tests::Folder;
         server_ = new LiveServer((folder_->path() / "leaderboard.db").string(), *folder_, {}, kVerifyLimit, 0,
                                  HOOFSHOT_BINARY);
-        std::thread b([] { ride_b_ = server_tests::ride_to_the_end(prefs_b(), server_->port(), 10); });
+        std::thread b([] { ride_b_ = server_tests::ride_to_the_end(prefs_b(), server_->port(), 8); });
         ride_a_ = server_tests::ride_to_the_end(prefs_a(), server_->port(), 3);
         b.join();
     }
