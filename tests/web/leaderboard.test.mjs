@@ -62,7 +62,7 @@ test("a page and a desktop game on one server see each other's verified scores",
                           "--prefs", path.join(dir, "prefs.sqlite3"), "--services-url", server.url.replace(/\/$/, "")]);
     const desktopScore = Number(ride.match(/played: score (\d+),/)[1]);
 
-    const { page, context } = await open(chromium, server.url, "?scene=Town&autopilot=1&giveup=6&fixed=1");
+    const { page, context } = await open(chromium, server.url, "?scene=Town&autopilot=1&giveup=8&fixed=1");
     const ended = await until(page, (d) => d.labels && d.labels.finaltitle !== undefined, 90000);
     const pageScore = ended.run.score;
     assert.ok(pageScore > 0 && pageScore !== desktopScore, `page ${pageScore}, desktop ${desktopScore}`);
