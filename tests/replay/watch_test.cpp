@@ -173,4 +173,71 @@ TEST(Ghost, ItsTrackIsTheLastRunsPositions) {
     EXPECT_FLOAT_EQ(track[1].z - track[0].z, 2.5f);
 }
 
+// Drawn (under the test suite's virtual display): the ghost is in the picture and nowhere in the
+// world. Two folders hold the same best run, one with the ghost switched off; the same ride on
+// each dumps the same, but for that saved switch, and pictures differently.
+TEST(Ghost, ItIsDrawnAndChangesNothingInTheRun) {
+    TempDir on, off;
+    ASSERT_EQ(run_game(on.path() / "prefs.sqlite3",
+                       {"--seed", "7", "--autopilot", "--give-up-at", "25", "--seconds", "40"})
+                  .exit_code,
+              0);
+    std::filesystem::copy(
+        on.path(), off.path(),
+        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    // Both through the menu (which saves its own first-run values), the switch pressed once or twice.
+    ASSERT_EQ(run_game(off.path() / "prefs.sqlite3", {"--scene", "Menu", "--seconds", "4"},
+                       "1 click Open_PopUpPanel SettingsPanel\n2 click ghostswitch\n")
+                  .exit_code,
+              0);
+    ASSERT_EQ(run_game(on.path() / "prefs.sqlite3", {"--scene", "Menu", "--seconds", "4"},
+                       "1 click Open_PopUpPanel SettingsPanel\n2 click ghostswitch\n3 click ghostswitch\n")
+                  .exit_code,
+              0);
+    // A drawn ride, in this process as the command line runs it: its dumps.
+    const auto ride = [](const TempDir& dir) {
+        const std::vector<std::string> args = {"hoofshot",
+                                               "--prefs",
+                                               (dir.path() / "prefs.sqlite3").string(),
+                                               "--scene",
+                                               "Town",
+                                               "--autopilot",
+                                               "--size",
+                                               "640x360",
+                                               "--screenshot",
+                                               (dir.path() / "ride.png").string(),
+                                               "--at",
+                                               "9",
+                                               "--screenshot",
+                                               (dir.path() / "later.png").string(),
+                                               "--at",
+                                               "12",
+                                               "--dump-at",
+                                               "9",
+                                               "--dump-at",
+                                               "12"};
+        std::vector<const char*> argv;
+        for (const auto& a : args) argv.push_back(a.c_str());
+        std::ostringstream out, err;
+        EXPECT_EQ(app::run(static_cast<int>(argv.size()), argv.data(), out, err), 0) << err.str();
+        std::vector<nlohmann::json> dumps;
+        std::istringstream lines(out.str());
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty() && line.front() == '{') dumps.push_back(nlohmann::json::parse(line));
+        return dumps;
+    };
+    const auto with_ghost = ride(on), without = ride(off);
+    ASSERT_EQ(with_ghost.size(), 2u);
+    ASSERT_EQ(without.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        auto seen = without[i], seen_with = with_ghost[i];
+        EXPECT_EQ(seen["prefs"]["ghost"], "off");
+        EXPECT_EQ(seen_with["prefs"]["ghost"], "on");
+        seen["prefs"].erase("ghost");
+        seen_with["prefs"].erase("ghost");
+        EXPECT_EQ(seen, seen_with);
+    }
+    EXPECT_NE(read(on.path() / "ride.png"), read(off.path() / "ride.png"));
+}
+
 }  // namespace
