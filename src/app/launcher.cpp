@@ -32,8 +32,10 @@
 #include "platform/numbers.h"
 #include "platform/ui.h"
 #include "replay/buildid.h"
+#include "replay/ghost.h"
 #include "replay/recorder.h"
 #include "replay/verify.h"
+#include "replay/watch.h"
 #include "run/gamemanager.h"
 #include "sdk/onlineboard.h"
 #include "sdk/standinhooks.h"
@@ -301,6 +303,17 @@ void build_world(engine::World& world, const Options& o, const Launch& launch, P
     world.app_state().set_wall_clock(world.app_state().local_ticks());
     recorder.emplace(world, session_header(world, o, progress), progress.path.parent_path() / "replays",
                      progress.log);
+    // The final panel's and the menu's replays play in the window, the page and a scenario alike.
+    const auto kept = progress.path.parent_path() / "replays";
+    world.app_state().set_replay_keeper([&recorder, kept](std::string_view which) {
+        return which == "last" ? recorder->last().has_value()
+                               : which == "best" && std::filesystem::is_regular_file(kept / "best.hsr");
+    });
+    world.set_theatre_maker([&recorder, kept](std::string_view which) -> std::unique_ptr<engine::Theatre> {
+        const auto file = replay::kept_replay(recorder->last(), kept, which);
+        if (!file) return nullptr;
+        return std::make_unique<replay::Watch>(*file);
+    });
     world.load_now(o.scene);
     if (!o.content.empty()) {
         platform::SceneObject& watcher = world.create("contentwatcher");
@@ -310,8 +323,8 @@ void build_world(engine::World& world, const Options& o, const Launch& launch, P
 }
 
 // Plays the world in the window, or runs it on the fixed step headless or for screenshots.
-int play(engine::World& world, const Options& o, Launch& launch, Progress& progress, std::ostream& out,
-         std::ostream& err) {
+int play(engine::World& world, const Options& o, Launch& launch, Progress& progress,
+         const replay::Recorder& recorder, std::ostream& out, std::ostream& err) {
     engine::SqlitePrefsStore& prefs = *progress.prefs;
     const std::filesystem::path& prefs_path = progress.path;
     Autopilot autopilot(world, o.give_up_at);
@@ -321,6 +334,10 @@ int play(engine::World& world, const Options& o, Launch& launch, Progress& progr
         summary.before_frame();
     };
     std::optional<sound::SoundSystem> sound;
+    replay::Ghost ghost(world, recorder.watch(), prefs, prefs_path.parent_path() / "replays");
+    const auto ghost_meshes = [&ghost](render::DrawList& list, const render::MeshLibrary& meshes) {
+        ghost.add(list, meshes);
+    };
     // The window's banner while the progress is not being saved.
     const auto unsaved = [&prefs] {
         const auto& status = prefs.persistence();
@@ -333,6 +350,7 @@ int play(engine::World& world, const Options& o, Launch& launch, Progress& progr
         play.pilot = pilot;
         play.sound = &sound.emplace(progress.log);
         play.warning = unsaved;
+        play.more_meshes = ghost_meshes;
         // Only a player's own window hands web pages to the desktop; screenshots never do.
         world.app_state().use_system_opener(true);
         window::WindowRunner player(world, *launch.surface, std::move(play));
@@ -346,7 +364,7 @@ int play(engine::World& world, const Options& o, Launch& launch, Progress& progr
         const auto [w, h] = screen_size(o, launch);
         std::vector<window::Shot> asked;
         for (const auto& shot : o.shots) asked.push_back({shot.file, shot.at});
-        shots.emplace(world, *launch.surface, o.fps, asked, w, h, err, unsaved);
+        shots.emplace(world, *launch.surface, o.fps, asked, w, h, err, unsaved, ghost_meshes);
         if (!shots->ready()) return 1;
     }
     headless::RunOptions& run = launch.run;
@@ -357,7 +375,7 @@ int play(engine::World& world, const Options& o, Launch& launch, Progress& progr
     }
     if (sound || shots)
         after_frame = [&] {
-            if (sound) sound->update(world);
+            if (sound) sound->update(world.on_screen());
             if (shots) shots->after_frame();
         };
     const std::vector<headless::Command> commands = run.commands;
@@ -464,7 +482,7 @@ int run(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     engine::World world(world_config(o, launch, progress), *progress.prefs, progress.log);
     std::optional<replay::Recorder> recorder;
     build_world(world, o, launch, progress, town, menu, recorder);
-    return play(world, o, launch, progress, out, err);
+    return play(world, o, launch, progress, *recorder, out, err);
 }
 
 }  // namespace app

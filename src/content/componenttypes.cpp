@@ -25,6 +25,8 @@
 #include "ads/googleadmobcontroller.h"
 #include "ads/shownativeadvance.h"
 #include "ads/ump.h"
+#include "core/ghostswitch.h"
+#include "core/replaybutton.h"
 #include "menu/archerselection.h"
 #include "menu/dailyreward.h"
 #include "menu/mainmenumanager.h"
@@ -212,6 +214,8 @@ ComponentTypes make_game_types() {
     t.add<death>("death", death::bindings());
     t.add<panelslide>("panelslide", panelslide::bindings());
     t.add<SetColliderSize>("SetColliderSize", SetColliderSize::bindings());
+    t.add<ReplayButton>("ReplayButton", ReplayButton::bindings());
+    t.add<GhostSwitch>("GhostSwitch", GhostSwitch::bindings());
     t.add<ShowNativeAdvance>("ShowNativeAdvance", ShowNativeAdvance::bindings());
     t.add<gamemanager>("gamemanager", gamemanager::bindings());
     t.add<horsecontroller>("horsecontroller", horsecontroller::bindings());

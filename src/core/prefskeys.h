@@ -29,5 +29,7 @@ inline constexpr std::string_view sound = "sound";
 inline constexpr std::string_view music = "music";
 inline constexpr std::string_view LastRewarded = "LastRewarded";
 inline constexpr std::string_view day = "day";
+// "off" hides the best run's ghost; on when never set (not a first-run default).
+inline constexpr std::string_view ghost = "ghost";
 
 }  // namespace keys

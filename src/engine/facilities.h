@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -146,6 +147,12 @@ public:
     void quit() override { quit_ = true; }
     std::uint64_t local_ticks() const override;
     bool quit_requested() const { return quit_; }
+    void watch_replay(std::string_view which) override { watch_asked_ = which; }
+    bool has_replay(std::string_view which) const override { return replay_kept_ && replay_kept_(which); }
+    // The replay a script asked to watch since the last call, empty when none.
+    std::string take_watch_request() { return std::exchange(watch_asked_, {}); }
+    // Whoever keeps the replays answers has_replay (nobody: there are none).
+    void set_replay_keeper(std::function<bool(std::string_view)> kept) { replay_kept_ = std::move(kept); }
     // Web pages opened since the last call.
     std::vector<std::string> take_opened() { return std::exchange(opened_, {}); }
     void use_system_opener(bool on) { system_opener_ = on; }
@@ -166,6 +173,8 @@ private:
     bool quit_ = false;
     bool system_opener_ = false;
     std::vector<std::string> opened_;
+    std::string watch_asked_;
+    std::function<bool(std::string_view)> replay_kept_;
     bool wall_clock_set_ = false;
     std::uint64_t wall_ticks_ = 0;  // what the set clock read at launch time wall_since_
     double wall_since_ = 0;

@@ -7,16 +7,19 @@ namespace engine {
 InputState::InputState(float screen_width, float screen_height) : recogniser_(screen_width, screen_height) {}
 
 void InputState::queue_key(platform::Key key) {
+    if (closed_) return;
     if (journal_) journal_->key(key);
     queued_keys_.push_back(key);
 }
 
 void InputState::queue_touch(const platform::Touch& touch) {
+    if (closed_) return;
     if (journal_) journal_->touch(touch);
     queued_touches_.push_back(touch);
 }
 
 void InputState::queue_swipe(platform::SwipeDirection direction) {
+    if (closed_) return;
     if (journal_) journal_->swipe(direction);
     platform::Gesture g;
     g.direction = direction;

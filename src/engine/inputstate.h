@@ -25,6 +25,8 @@ public:
     void set_screen(float width, float height) { recogniser_.set_screen(width, height); }
     // Queued input is told to `journal` as it comes; nullptr for none.
     void set_journal(Journal* journal) { journal_ = journal; }
+    // While closed, nothing queued reaches the game or its journal (a replay plays in its place).
+    void set_closed(bool closed) { closed_ = closed; }
 
     // The input phase: the queued input becomes this frame's, swipe handlers run.
     void dispatch();
@@ -45,6 +47,7 @@ private:
     std::map<int, SwipeHandler> handlers_;  // by id: subscription order
     int next_id_ = 1;
     Journal* journal_ = nullptr;
+    bool closed_ = false;
 };
 
 }  // namespace engine

@@ -77,6 +77,7 @@ void Button::add_listener(std::function<void()> listener, std::string operation,
 void Button::click() {
     // One press is one call into the game, whoever presses: a backend between frames too.
     engine::World& world = object().world();
+    if (world.theatre()) return;
     if (auto* journal = world.journal()) journal->click(object().id());
     const engine::World::Dispatch press(world);
     // A listener may add listeners (or load a scene): call the ones there were.

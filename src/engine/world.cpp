@@ -27,6 +27,8 @@ World::World(WorldConfig config, platform::PrefsStore& prefs, LogSink& log)
 }
 
 World::~World() {
+    // The replay gives the game its run-wide values back before the game goes.
+    theatre_.reset();
     // SDK answers still on their way would call into scripts that are about to go.
     hooks_->shutdown();
     // Tear down in creation order so scripts can still unsubscribe from what outlives them.
@@ -304,11 +306,31 @@ void World::resume(std::size_t i) {
 
 // One frame, phase by phase as docs/frame.md lists them (13, sound, and 14, rendering, are the backends').
 bool World::frame(double unscaled_dt) {
-    if (!journal_) return step(unscaled_dt);
-    journal_->frame_begins(unscaled_dt);
-    const bool running = step(unscaled_dt);
-    journal_->frame_ended();
+    if (theatre_) {
+        // The game stands still and records nothing while its replay plays.
+        if (!theatre_->frame()) {
+            theatre_.reset();
+            input_.set_closed(false);
+        }
+        return true;
+    }
+    bool running = true;
+    if (!journal_) {
+        running = step(unscaled_dt);
+    } else {
+        journal_->frame_begins(unscaled_dt);
+        running = step(unscaled_dt);
+        journal_->frame_ended();
+    }
+    if (const std::string which = app_.take_watch_request(); !which.empty() && theatre_maker_ && running) {
+        theatre_ = theatre_maker_(which);
+        if (theatre_) input_.set_closed(true);
+    }
     return running;
+}
+
+World& World::on_screen() {
+    return theatre_ ? theatre_->stage() : *this;
 }
 
 bool World::step(double unscaled_dt) {
@@ -548,6 +570,8 @@ void World::collect_garbage() {
 }
 
 void World::quit() {
+    // The game quits as itself: with its own run-wide values back in place.
+    theatre_.reset();
     auto all = behaviours_;
     for (auto* b : all)
         if (b) {

@@ -21,6 +21,7 @@
 #include "engine/journal.h"
 #include "engine/physicsworld.h"
 #include "engine/routines.h"
+#include "engine/theatre.h"
 #include "engine/tweener.h"
 #include "engine/uilayout.h"
 #include "platform/behaviour.h"
@@ -117,6 +118,13 @@ public:
         input_.set_journal(journal);
     }
     Journal* journal() const { return journal_; }
+
+    // Who plays a kept run again when a script asks to watch one (nobody: the asking is lost).
+    void set_theatre_maker(TheatreMaker maker) { theatre_maker_ = std::move(maker); }
+    // The replay playing in place of the game, or nullptr.
+    Theatre* theatre() const { return theatre_.get(); }
+    // The world whose picture and sound the screen shows: the replay's while one plays.
+    World& on_screen();
     // How many scenes have been built so far, the first one included: a scene built again (a
     // restart) counts anew.
     std::uint64_t scene_loads() const { return scene_loads_; }
@@ -236,6 +244,8 @@ private:
     double pending_scene_due_ = 0;          // and once the unscaled clock has reached this
     bool in_frame_ = false;
     Journal* journal_ = nullptr;
+    TheatreMaker theatre_maker_;
+    std::unique_ptr<Theatre> theatre_;
     std::uint64_t scene_loads_ = 0;
     bool covered_ = false, newly_covered_ = false;
 

@@ -35,6 +35,8 @@ public:
     const std::optional<ReplayFile>& last() const { return last_; }
     // The replay a run ending now would be kept as: the session so far and the run's claims.
     ReplayFile so_far();
+    // The runs of the world it records, as it follows them.
+    const RunWatch& watch() const { return watch_; }
 
     void frame_begins(double unscaled_dt) override;
     void frame_ended() override;

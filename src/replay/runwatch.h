@@ -39,6 +39,9 @@ public:
     const Claims& claims() const { return claims_; }
     // Seconds of the launch clock since the run's scene was built.
     double run_time() const;
+    // When the run followed now began, by the launch clock, and the rider's z at its first position.
+    double started_at() const { return started_at_; }
+    float start_z() const { return start_z_; }
 
 private:
     void begin_run();

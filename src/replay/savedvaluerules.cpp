@@ -38,6 +38,7 @@ constexpr Rule kRules[] = {
     {"sound", false, false, 0, 0},
     {"music", false, false, 0, 0},
     {"LastRewarded", false, false, 0, 0},
+    {"ghost", false, false, 0, 0},
 };
 
 bool matches(const Rule& r, std::string_view key) {

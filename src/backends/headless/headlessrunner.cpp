@@ -74,7 +74,9 @@ std::int64_t HeadlessRunner::run() {
             }
         }
         if (quit || failed) break;
-        if (pilot_) pilot_(static_cast<double>(n) / options_.fps);
+        // A replay in front of the game holds the game's own run-wide values aside: nothing of
+        // the game reads them meanwhile.
+        if (pilot_ && !world_.theatre()) pilot_(static_cast<double>(n) / options_.fps);
         bool running = world_.frame(step);
         // The player left the ride for the advert or the consent form, as a window's player does.
         if (world_.newly_covered()) press_pause(world_);
@@ -131,6 +133,13 @@ bool HeadlessRunner::apply(const Command& c) {
             else
                 world_.app_state().advance_wall_clock(c.seconds);
             break;
+        case Command::Kind::Watch:
+            if (auto* theatre = world_.theatre()) {
+                theatre->press(c.name);
+                break;
+            }
+            failure_ = {c.line, "watch " + c.name + ": no replay is playing"};
+            return false;
         case Command::Kind::Dump:
         case Command::Kind::Quit:
             break;
@@ -149,6 +158,10 @@ platform::Button* pressable(SceneObject* o) {
 }  // namespace
 
 bool HeadlessRunner::click(const Command& c) {
+    if (world_.theatre()) {
+        failure_ = {c.line, "click " + c.name + ": a replay is playing in front of the game"};
+        return false;
+    }
     // A tap lands on what stands in front of the game, never on the game behind it.
     if (world_.frame_hooks().cover_app()) {
         failure_ = {c.line,

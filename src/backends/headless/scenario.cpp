@@ -129,6 +129,15 @@ const Rule kRules[] = {
          c.kind = Command::Kind::Dump;
          return a.empty() ? "" : "dump takes no arguments";
      }},
+    {"watch",
+     [](const Args& a, Command& c) -> std::string {
+         c.kind = Command::Kind::Watch;
+         if (a.size() != 1 ||
+             (a[0] != "pause" && a[0] != "x1" && a[0] != "x2" && a[0] != "x4" && a[0] != "back"))
+             return "watch takes pause, x1, x2, x4 or back";
+         c.name = a[0];
+         return {};
+     }},
     {"quit",
      [](const Args& a, Command& c) -> std::string {
          c.kind = Command::Kind::Quit;

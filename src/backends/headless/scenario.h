@@ -22,7 +22,7 @@ inline constexpr double kMaxSeconds = 1'000'000;
 bool valid_time(double seconds);
 
 struct Command {
-    enum class Kind { Swipe, Key, Touch, Click, SignIn, Wallclock, Dump, Quit, Sdk };
+    enum class Kind { Swipe, Key, Touch, Click, SignIn, Wallclock, Dump, Quit, Sdk, Watch };
     double at = 0;  // seconds of the unscaled clock
     int line = 0;
     Kind kind = Kind::Dump;
@@ -30,7 +30,7 @@ struct Command {
     platform::Key key = platform::Key::Left;
     platform::TouchPhase phase = platform::TouchPhase::Began;
     float x = 0, y = 0;
-    std::string name;                     // click
+    std::string name;                     // click; watch: the replay's control
     bool succeeds = true;                 // services signin
     SdkAction sdk;                        // ad, app, consent, deps
     std::optional<std::string> argument;  // click NAME ARG

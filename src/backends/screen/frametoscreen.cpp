@@ -5,6 +5,7 @@
 
 #include "backends/headless/pausecontrol.h"
 #include "backends/screen/sdkoverlay.h"
+#include "backends/screen/theatrecontrols.h"
 #include "backends/screen/widgets.h"
 #include "engine/world.h"
 #include "sdk/standinhooks.h"
@@ -21,14 +22,21 @@ double frame_time_as_fed(double measured_seconds) {
 
 void FrameToScreen::after_frame() {
     if (world_.newly_covered()) headless::press_pause(world_);
-    if (options_.sound) options_.sound->update(world_);
-    if (options_.forget_sounds) world_.audio_mixer().take_recent();
+    // A replay playing in place of the game is heard as its run was.
+    engine::World& heard = world_.on_screen();
+    if (options_.sound) options_.sound->update(heard);
+    if (options_.forget_sounds) heard.audio_mixer().take_recent();
 }
 
 render::FrameStats FrameToScreen::show(Target& target, const render::Pointer& pointer) {
     render::Renderer& renderer = target.renderer();
-    render::collect_scene(world_, renderer.meshes(), pointer, list_);
-    add_overlay(sdk::overlay(sdk::stand_ins(world_)), list_);
+    // A replay shows no advert, neither its own nor the game's: only its controls over it.
+    render::collect_scene(world_.on_screen(), renderer.meshes(), pointer, list_);
+    if (options_.more_meshes) options_.more_meshes(list_, renderer.meshes());
+    if (const engine::Theatre* theatre = world_.theatre())
+        add_theatre_controls(*theatre, list_);
+    else
+        add_overlay(sdk::overlay(sdk::stand_ins(world_)), list_);
     if (options_.warning) list_.warning = options_.warning();
     target.add_own(list_);
     target.before_drawing();

@@ -60,6 +60,8 @@ public:
         // A banner the player should see while it says anything; asked every picture.
         std::function<std::string()> warning;
         bool forget_sounds = false;
+        // Meshes drawn in the game's scene that are no part of its world (the best run's ghost).
+        std::function<void(render::DrawList&, const render::MeshLibrary&)> more_meshes;
     };
 
     FrameToScreen(engine::World& world, Options options);

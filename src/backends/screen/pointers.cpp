@@ -1,6 +1,7 @@
 #include "backends/screen/pointers.h"
 
 #include "backends/screen/sdkoverlay.h"
+#include "backends/screen/theatrecontrols.h"
 #include "backends/screen/widgets.h"
 #include "engine/world.h"
 #include "platform/input.h"
@@ -27,6 +28,14 @@ void Pointers::resize(float width, float height) {
 }
 
 bool Pointers::overlay_takes(bool press, float x, float y) {
+    // While a replay plays, its controls take every press and the game hears none.
+    if (engine::Theatre* theatre = world_.theatre()) {
+        if (press) press_theatre(*theatre, layout(), x, y);
+        press_.cancel();
+        mouse_down_ = false;
+        ui_finger_ = -1;
+        return true;
+    }
     const sdk::Overlay overlay = sdk::overlay(sdk::stand_ins(world_));
     if (press && press_overlay(overlay, layout(), x, y, world_.journal())) {
         // Nothing the game held before the advert came stays held under it.

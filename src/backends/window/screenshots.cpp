@@ -8,7 +8,8 @@
 namespace window {
 
 Screenshots::Screenshots(engine::World& world, Surface& surface, int fps, std::vector<Shot> shots, int width,
-                         int height, std::ostream& err, std::function<std::string()> warning)
+                         int height, std::ostream& err, std::function<std::string()> warning,
+                         std::function<void(render::DrawList&, const render::MeshLibrary&)> more_meshes)
     : world_(world),
       surface_(surface),
       fps_(fps),
@@ -18,14 +19,14 @@ Screenshots::Screenshots(engine::World& world, Surface& surface, int fps, std::v
       height_(height),
       err_(err),
       target_(width, height),
-      frame_(world, {.warning = std::move(warning)}) {
+      frame_(world, {.warning = std::move(warning), .more_meshes = std::move(more_meshes)}) {
     if (!target_.complete())
         err_ << "hoofshot: cannot draw a " << width << "x" << height << " picture offscreen\n";
     world_.set_screen(static_cast<float>(width), static_cast<float>(height));
 }
 
 void Screenshots::after_frame() {
-    const std::int64_t frame = world_.clock().launch_frame();
+    const std::int64_t frame = ++frames_run_;
     for (std::size_t i = 0; i < shots_.size(); ++i) {
         // The frame the clock falls on, as --dump-at picks it.
         if (taken_[i] || static_cast<std::int64_t>(std::ceil(shots_[i].at * fps_ - 1e-6)) != frame) continue;

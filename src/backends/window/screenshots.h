@@ -29,7 +29,8 @@ class Screenshots : private screen::FrameToScreen::Target {
 public:
     // `warning` gives the banner the window would show, as in play.
     Screenshots(engine::World& world, Surface& surface, int fps, std::vector<Shot> shots, int width,
-                int height, std::ostream& err, std::function<std::string()> warning = {});
+                int height, std::ostream& err, std::function<std::string()> warning = {},
+                std::function<void(render::DrawList&, const render::MeshLibrary&)> more_meshes = {});
     // False when the pictures cannot be drawn at all (said on `err`).
     bool ready() const { return target_.complete(); }
     // After each frame of the run: saves the shots that fall on it.
@@ -52,6 +53,9 @@ private:
     render::OffscreenTarget target_;
     screen::FrameToScreen frame_;
     int failed_ = 0;
+    // Frames run so far, counted as the launch clock counts them: a replay watched in front of the
+    // game stops the game's clock but not the pictures' time.
+    std::int64_t frames_run_ = -1;
 };
 
 }  // namespace window

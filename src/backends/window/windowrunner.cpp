@@ -55,7 +55,10 @@ struct WindowRunner::Loop : screen::FrameToScreen::Target {
           surface(s),
           paced(options.paced),
           controls(w, s),
-          frame(w, {.sound = options.sound, .warning = options.warning, .forget_sounds = true}) {}
+          frame(w, {.sound = options.sound,
+                    .warning = options.warning,
+                    .forget_sounds = true,
+                    .more_meshes = options.more_meshes}) {}
 
     render::Renderer& renderer() override { return surface.renderer(); }
     void picture_size(int& width, int& height) override { surface.drawable_size(width, height); }
@@ -121,7 +124,8 @@ bool WindowRunner::step() {
     const double dt = options_.fixed_step > 0 ? options_.fixed_step : l.dt;
     const double clock = world_.clock().launch_time() + (l.frames == 0 ? 0 : dt);
     if (clock > options_.seconds + 1e-9) return stop();
-    if (options_.pilot) options_.pilot(clock);
+    // Nothing of the game reads its world while a replay holds its run-wide values aside.
+    if (options_.pilot && !world_.theatre()) options_.pilot(clock);
     const auto t0 = Clock::now();
     l.running = world_.frame(dt);
     const auto t1 = Clock::now();

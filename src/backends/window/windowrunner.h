@@ -15,6 +15,10 @@ namespace engine {
 class World;
 }
 
+namespace render {
+struct DrawList;
+class MeshLibrary;
+}  // namespace render
 namespace sound {
 class SoundSystem;
 }
@@ -46,6 +50,8 @@ struct PlayOptions {
     std::function<std::string()> warning;
     // Plays each frame's sound; none: the window is silent (tests, benchmarks).
     sound::SoundSystem* sound = nullptr;
+    // Meshes drawn in the scene that are no part of the world (the best run's ghost).
+    std::function<void(render::DrawList&, const render::MeshLibrary&)> more_meshes;
 };
 
 class WindowRunner {
