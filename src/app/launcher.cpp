@@ -157,7 +157,8 @@ std::optional<int> check_options(const Options& o, Launch& launch, std::ostream&
 
 // The window a run plays or draws in; with no display a plain launch becomes a narrated ride.
 std::optional<int> open_screen(Options& o, Launch& launch, std::ostream& err) {
-    if (o.headless) return std::nullopt;
+    // Pictures are drawn in a hidden window on the fixed step, --headless or not.
+    if (o.headless && !launch.shooting) return std::nullopt;
     window::SurfaceOptions so;
     if (o.size) std::tie(so.width, so.height) = *o.size;
     so.hidden = launch.shooting;

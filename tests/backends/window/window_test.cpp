@@ -146,11 +146,14 @@ TEST(WindowScreenshots, CountdownRunAndFinalPanelShowTheirLabels) {
 TEST(WindowScreenshots, SameSeedAndInputGiveTheSamePicture) {
     TempDir dir;
     std::vector<Picture> pictures;
+    // The second asks for --headless too: a screenshot run is already one on the fixed step.
     for (const char* name : {"a.png", "b.png"}) {
         TempDir prefs;  // each run from a fresh install, as the first run would be
-        const Launch l =
-            launch({"--prefs", (prefs.path() / "prefs.sqlite3").string(), "--seed", "7", "--autopilot",
-                    "--size", "640x360", "--screenshot", (dir.path() / name).string(), "--at", "7"});
+        std::vector<std::string> a = {"--prefs", (prefs.path() / "prefs.sqlite3").string(), "--seed", "7"};
+        for (const char* more : {"--autopilot", "--size", "640x360", "--screenshot"}) a.emplace_back(more);
+        a.insert(a.end(), {(dir.path() / name).string(), "--at", "7"});
+        if (pictures.size() == 1) a.emplace_back("--headless");
+        const Launch l = launch(a);
         ASSERT_EQ(l.code, 0) << l.err;
         pictures.push_back(load(dir.path() / name));
     }
