@@ -14,9 +14,10 @@ const native = path.join(built, "hoofshot");
 const serverBinary = path.join(built, "hoofshot-server");
 const env = { ...process.env, ASAN_OPTIONS: "detect_leaks=0" };
 
-// hoofshot-server on a free loopback port, serving build/web and verifying with the desktop build.
-async function startServer(dir) {
-  const child = spawn(serverBinary, ["--port", "0", "--database", path.join(dir, "leaderboard.db"), "--web", site,
+// hoofshot-server on a free loopback port (or `port`, for a server back where it was), serving
+// build/web and verifying with the desktop build; stop() resolves once it has gone.
+async function startServer(dir, port = 0) {
+  const child = spawn(serverBinary, ["--port", String(port), "--database", path.join(dir, "leaderboard.db"), "--web", site,
                                      "--verifier", native, "--workers", "2", "--scratch", path.join(dir, "scratch")],
                       { env, stdio: ["ignore", "pipe", "ignore"] });
   const url = await new Promise((ok, fail) => {
@@ -28,7 +29,8 @@ async function startServer(dir) {
     });
     child.on("exit", (code) => fail(new Error(`hoofshot-server stopped (${code})`)));
   });
-  return { url, stop: () => child.kill("SIGTERM") };
+  const gone = new Promise((ok) => child.on("exit", ok));
+  return { url, stop: () => { child.kill("SIGTERM"); return gone; } };
 }
 
 function desktop(args) {
@@ -46,8 +48,8 @@ function desktopLabels(dir, url) {
 }
 
 // The verified top, asked as the desktop's install.
-async function top(url, dir) {
-  const [player, secret] = readFileSync(path.join(dir, "leaderboard-account"), "utf8").trim().split(":");
+async function top(url, dir, account = readFileSync(path.join(dir, "leaderboard-account"), "utf8")) {
+  const [player, secret] = account.trim().split(":");
   const r = await fetch(url + "v1/leaderboard?n=10", { headers: { Authorization: `Bearer ${player}:${secret}` } });
   return (await r.json()).entries;
 }
@@ -95,6 +97,79 @@ test("a page and a desktop game on one server see each other's verified scores",
   } finally {
     await chromium.close();
     server.stop();
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+// Resolves once the page's worker keeps the build, so a launch with the server gone still starts.
+async function installed(page) {
+  for (const start = Date.now(); Date.now() - start < 60000; await page.waitForTimeout(200))
+    if (await page.evaluate(async () => navigator.serviceWorker.controller !== null && (await caches.keys()).length > 0))
+      return;
+  throw new Error("the worker never kept the build");
+}
+
+// The page's leaderboard screen, opened from its menu at a fresh launch, once `shown` holds.
+async function pageLeaderboard(page, url, shown) {
+  await page.evaluate(() => delete window.hoofshotFirstFrame);
+  await page.goto(url + "?scene=Menu");
+  await page.waitForFunction(() => window.hoofshotFirstFrame !== undefined, null, { timeout: 60000 });
+  await page.evaluate(() => Module.hoofshot.command("click leaderboardbutton"));
+  return (await until(page, (d) => d.labels && shown(d.labels), 30000)).labels;
+}
+
+test("with its server gone the page says offline over its last list and sends its best once the server is back",
+     { skip: !(existsSync(native) && existsSync(serverBinary)) && "no desktop build" }, async () => {
+  const dir = mkdtempSync(path.join(tmpdir(), "hoofshot-offline-"));
+  let server = await startServer(dir);
+  const chromium = await launch();
+  try {
+    const ride = desktop(["--scene", "Town", "--autopilot", "--give-up-at", "3", "--seconds", "18",
+                          "--prefs", path.join(dir, "prefs.sqlite3"), "--services-url", server.url.replace(/\/$/, "")]);
+    const desktopScore = Number(ride.match(/played: score (\d+),/)[1]);
+    const { page, context } = await open(chromium, server.url, "?scene=Menu");
+    await installed(page);
+    let listed = [];
+    for (let i = 0; i < 600 && listed.length < 1; ++i) {
+      listed = await top(server.url, dir);
+      if (listed.length < 1) await page.waitForTimeout(100);
+    }
+    const online = await pageLeaderboard(page, server.url, (l) => l.lbstatus === "No verified score yet");
+    assert.equal(online.lbscore1, String(desktopScore));
+
+    await server.stop();
+    await page.evaluate(() => delete window.hoofshotFirstFrame);
+    await page.goto(server.url + "?scene=Town&autopilot=1&giveup=8&fixed=1");
+    await page.waitForFunction(() => window.hoofshotFirstFrame !== undefined, null, { timeout: 60000 });
+    const ended = await until(page, (d) => d.labels && d.labels.finaltitle !== undefined, 90000);
+    const pageScore = ended.run.score;
+    assert.ok(pageScore > 0 && pageScore !== desktopScore, `page ${pageScore}, desktop ${desktopScore}`);
+    const queued = () => page.evaluate(() => JSON.parse(localStorage.getItem("hoofshot-leaderboard-outbox") || "{}").waiting);
+    for (let i = 0; i < 100 && !(await queued())?.length; ++i) await page.waitForTimeout(100);
+    assert.deepEqual((await queued()).map((w) => w.score), [pageScore], "the best waits with its replay");
+
+    const offline = await pageLeaderboard(page, server.url, (l) => l.lbstatus === "offline");
+    assert.equal(offline.lbscore1, String(desktopScore), "the last list it had");
+    assert.equal(offline.lbscore2, undefined);
+
+    // Back on the same address: the page, still on its menu, tries again and the best goes.
+    server = await startServer(dir, new URL(server.url).port);
+    const account = await page.evaluate(() => localStorage.getItem("hoofshot-leaderboard-account"));
+    let entries = [];
+    for (let i = 0; i < 600 && entries.length < 2; ++i) {
+      entries = await top(server.url, dir, account);
+      if (entries.length < 2) await page.waitForTimeout(100);
+    }
+    assert.deepEqual(entries.map((e) => e.score), [desktopScore, pageScore].sort((a, b) => b - a));
+    assert.deepEqual(await queued(), []);
+    const rank = pageScore > desktopScore ? 1 : 2;
+    const back = await pageLeaderboard(page, server.url, (l) => /^Your rank/.test(l.lbstatus || ""));
+    assert.equal(back.lbstatus, `Your rank: ${rank}`);
+    assert.deepEqual([back.lbscore1, back.lbscore2], entries.map((e) => String(e.score)));
+    await context.close();
+  } finally {
+    await chromium.close();
+    await server.stop();
     rmSync(dir, { recursive: true, force: true });
   }
 });
