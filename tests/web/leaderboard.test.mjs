@@ -94,12 +94,25 @@ async function pageLeaderboard(page, url, shown) {
 const descending = (scores) => [...scores].sort((a, b) => b - a);
 const rankOf = (score, scores) => descending(scores).indexOf(score) + 1;
 
-test("two desktop games and a page on one server see each other's verified scores",
-     { skip: !(existsSync(native) && existsSync(serverBinary)) && "no desktop build" }, async () => {
+// Runs `ride` with a folder of its own, a server keeping its board there and Chromium; all three
+// go afterwards, and `run.server` is whichever server is up by then.
+async function onOneServer(ride) {
   const dir = mkdtempSync(path.join(tmpdir(), "hoofshot-shared-"));
-  const server = await startServer(dir);
+  const run = { dir, server: await startServer(dir) };
   const chromium = await launch();
   try {
+    await ride(run, chromium);
+  } finally {
+    await chromium.close();
+    await run.server.stop();
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+const needsDesktop = { skip: !(existsSync(native) && existsSync(serverBinary)) && "no desktop build" };
+
+test("two desktop games and a page on one server see each other's verified scores", needsDesktop, () =>
+  onOneServer(async ({ dir, server }, chromium) => {
     // Each gives up at its own time, so the three scores differ.
     const desktops = [path.join(dir, "a"), path.join(dir, "b")];
     const desktopScores = [desktopRide(desktops[0], server.url, 3), desktopRide(desktops[1], server.url, 12)];
@@ -129,19 +142,11 @@ test("two desktop games and a page on one server see each other's verified score
       assert.deepEqual([there.lbscore1, there.lbscore2, there.lbscore3], listed);
     });
     await context.close();
-  } finally {
-    await chromium.close();
-    await server.stop();
-    rmSync(dir, { recursive: true, force: true });
-  }
-});
+  }));
 
 test("with its server gone the page says offline over its last list and sends its best once the server is back",
-     { skip: !(existsSync(native) && existsSync(serverBinary)) && "no desktop build" }, async () => {
-  const dir = mkdtempSync(path.join(tmpdir(), "hoofshot-offline-"));
-  let server = await startServer(dir);
-  const chromium = await launch();
-  try {
+     needsDesktop, () => onOneServer(async (run, chromium) => {
+    const { dir, server } = run;
     const desktopScore = desktopRide(dir, server.url, 3);
     const { page, context } = await open(chromium, server.url, "?scene=Menu");
     await installed(page);
@@ -165,18 +170,13 @@ test("with its server gone the page says offline over its last list and sends it
     assert.equal(offline.lbscore2, undefined);
 
     // Back on the same address: the page, still on its menu, tries again and the best goes.
-    server = await startServer(dir, new URL(server.url).port);
+    run.server = await startServer(dir, new URL(server.url).port);
     const account = await page.evaluate(() => localStorage.getItem("hoofshot-leaderboard-account"));
-    const entries = await topOf(2, server.url, dir, account);
+    const entries = await topOf(2, run.server.url, dir, account);
     assert.deepEqual(entries.map((e) => e.score), descending([desktopScore, pageScore]));
     assert.deepEqual(await queued(), []);
     const back = await pageLeaderboard(page, server.url, (l) => /^Your rank/.test(l.lbstatus || ""));
     assert.equal(back.lbstatus, `Your rank: ${rankOf(pageScore, [desktopScore, pageScore])}`);
     assert.deepEqual([back.lbscore1, back.lbscore2], entries.map((e) => String(e.score)));
     await context.close();
-  } finally {
-    await chromium.close();
-    await server.stop();
-    rmSync(dir, { recursive: true, force: true });
-  }
-});
+  }));
