@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "engine/base64.h"
@@ -13,12 +12,7 @@ namespace sdk {
 
 namespace {
 
-using nlohmann::json;
 namespace fs = std::filesystem;
-
-constexpr std::chrono::seconds kLongestPause{300};
-constexpr int kTopRows = 8;
-constexpr std::size_t kMostWaiting = 8;
 
 std::int64_t wall_seconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(
@@ -64,8 +58,13 @@ std::shared_ptr<httplib::Client> client_for(const std::string& url) {
     return c;
 }
 
-httplib::Headers auth(const std::string& player, const std::string& secret) {
-    return {{"Authorization", "Bearer " + player + ":" + secret}};
+httplib::Headers auth(const board::Account& a) {
+    return {{"Authorization", board::bearer(a)}};
+}
+
+double now_ms() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 }  // namespace
@@ -130,162 +129,94 @@ void OnlineBoard::answer(std::function<void()> f) {
 }
 
 void OnlineBoard::load() {
-    if (const auto text = read_file(folder_ / "leaderboard-account")) {
-        const auto colon = text->find(':');
-        if (colon != std::string::npos)
-            account_ = {text->substr(0, colon),
-                        text->substr(colon + 1, text->find_first_of("\r\n") - colon - 1)};
-    }
-    if (const auto last = read_file(folder_ / "leaderboard-last.json")) {
-        const auto j = json::parse(*last, nullptr, false);
-        if (j.is_object()) {
-            view_.fetched = true;
-            if (j["rank"].is_number_integer()) view_.rank = j["rank"].get<std::int64_t>();
-            for (const auto& e : j.value("rows", json::array()))
-                if (e.is_object())
-                    view_.rows.push_back({e.value("rank", std::int64_t{0}), e.value("name", std::string()),
-                                          e.value("score", std::int64_t{0}), e.value("you", false)});
-        }
-    }
+    if (const auto text = read_file(folder_ / "leaderboard-account"))
+        if (const auto a = board::read_account(*text)) account_ = *a;
+    if (const auto last = read_file(folder_ / "leaderboard-last.json"))
+        if (const auto v = board::read_last_list(*last)) view_ = *v;
     const auto text = read_file(folder_ / "leaderboard-outbox.json");
-    if (!text) return;
-    const auto j = json::parse(*text, nullptr, false);
-    if (!j.is_object()) {
+    if (text && !outbox_.read(*text))
         log_.error("game services: the leaderboard's outbox is damaged; its waiting scores are lost");
-        return;
-    }
-    sent_best_ = j.value("sent_best", std::int64_t{0});
-    for (const auto& w : j.value("waiting", json::array()))
-        if (w.is_object())
-            outbox_.push_back({w.value("score", std::int64_t{0}), w.value("posted_at", std::int64_t{0}),
-                               w.value("replay", std::string())});
 }
 
 void OnlineBoard::save_outbox() const {
-    json waiting = json::array();
-    for (const auto& w : outbox_)
-        waiting.push_back({{"score", w.score}, {"posted_at", w.posted_at}, {"replay", w.replay}});
-    if (!write_file(folder_ / "leaderboard-outbox.json",
-                    json{{"sent_best", sent_best_}, {"waiting", waiting}}.dump(), false))
+    if (!write_file(folder_ / "leaderboard-outbox.json", outbox_.write(), false))
         log_.error("game services: cannot keep the leaderboard's outbox in \"" +
                    (folder_ / "leaderboard-outbox.json").string() + "\"");
 }
 
-// The list as it last came back, for the screen of a later launch that cannot reach the server.
 void OnlineBoard::save_last_list() const {
-    json rows = json::array();
-    for (const auto& r : view_.rows)
-        rows.push_back({{"rank", r.rank}, {"name", r.name}, {"score", r.score}, {"you", r.you}});
-    write_file(folder_ / "leaderboard-last.json",
-               json{{"rank", view_.rank ? json(*view_.rank) : json(nullptr)}, {"rows", rows}}.dump(), false);
+    write_file(folder_ / "leaderboard-last.json", board::last_list_text(view_), false);
 }
 
-void OnlineBoard::save_account(const Account& a) const {
-    if (!write_file(folder_ / "leaderboard-account", a.player + ":" + a.secret + "\n", true))
+void OnlineBoard::save_account(const board::Account& a) const {
+    if (!write_file(folder_ / "leaderboard-account", board::account_text(a) + "\n", true))
         log_.error("game services: cannot keep the leaderboard account beside the saved progress");
 }
 
 void OnlineBoard::post_best(std::int64_t score) {
-    if (score <= sent_best_) return;
-    for (const auto& w : outbox_)
-        if (w.score >= score) return;
-    // A lower best still without its replay will never get one: the file now belongs to this one.
-    std::erase_if(outbox_, [](const Waiting& w) { return w.replay.empty(); });
-    outbox_.push_back({score, wall_seconds(), {}});
-    while (outbox_.size() > kMostWaiting) outbox_.pop_front();
-    save_outbox();
+    if (outbox_.post(score, wall_seconds())) save_outbox();
 }
 
 void OnlineBoard::attach_replays() {
     const auto file = folder_ / "replays" / "best.hsr";
-    for (auto& w : outbox_) {
-        if (!w.replay.empty()) continue;
+    const bool attached = outbox_.attach([&](const BoardOutbox::Waiting& w) -> std::optional<std::string> {
         // The replay is renamed into place whole once the run's final panel is up, after the post.
-        if (modified_seconds(file) < w.posted_at) continue;
-        if (const auto bytes = read_file(file)) {
-            w.replay = engine::base64_encode(*bytes);
-            save_outbox();
-        }
-    }
+        if (modified_seconds(file) < w.mark) return std::nullopt;
+        const auto bytes = read_file(file);
+        if (!bytes) return std::nullopt;
+        return engine::base64_encode(*bytes);
+    });
+    if (attached) save_outbox();
 }
 
-std::optional<OnlineBoard::Account> OnlineBoard::account_for_request(httplib::Client& c) {
+std::optional<board::Account> OnlineBoard::account_for_request(httplib::Client& c) {
     if (!account_.player.empty()) return account_;
     auto res = c.Post("/v1/players", "", "application/json");
-    if (!res || res->status != 201) return std::nullopt;
-    const auto j = json::parse(res->body, nullptr, false);
-    if (!j.is_object() || !j["player"].is_string() || !j["secret"].is_string()) return std::nullopt;
-    account_ = {j["player"], j["secret"]};
+    const auto a = res ? board::registered(res->status, res->body) : std::nullopt;
+    if (!a) return std::nullopt;
+    account_ = *a;
     save_account(account_);
     return account_;
 }
 
 void OnlineBoard::send_next() {
-    if (sending_ || Clock::now() < next_try_) return;
-    const auto next =
-        std::find_if(outbox_.begin(), outbox_.end(), [](const Waiting& w) { return !w.replay.empty(); });
-    if (next == outbox_.end()) return;
-    sending_ = true;
-    const Waiting w = *next;
-    run_on_worker([this, w](httplib::Client& c) {
-        // What became of the post: delivered (whatever the verdict), to try again, or a stale account.
-        enum class Outcome { Sent, Retry, Forget };
-        Outcome outcome = Outcome::Retry;
+    const auto w = outbox_.take_next(now_ms());
+    if (!w) return;
+    run_on_worker([this, w = *w](httplib::Client& c) {
+        auto outcome = board::PostOutcome::Retry;
         int status = 0;
         if (const auto a = account_for_request(c); a && !stopping()) {
-            auto res = c.Post("/v1/scores", auth(a->player, a->secret),
-                              json{{"score", w.score}, {"replay", w.replay}}.dump(), "application/json");
+            auto res =
+                c.Post("/v1/scores", auth(*a), board::score_body(w.score, w.replay), "application/json");
             status = res ? res->status : 0;
-            outcome = status == 401                                   ? Outcome::Forget
-                      : status == 0 || status == 429 || status >= 500 ? Outcome::Retry
-                                                                      : Outcome::Sent;
-            // The server no longer knows this install (a new database): the next try registers.
-            if (outcome == Outcome::Forget) account_ = {};
+            outcome = board::post_outcome(status);
+            if (outcome == board::PostOutcome::Forget) account_ = {};
         }
         answer([this, w, outcome, status] {
-            sending_ = false;
-            if (outcome == Outcome::Sent) {
-                std::erase_if(outbox_, [&](const Waiting& o) { return o.score == w.score; });
-                sent_best_ = std::max(sent_best_, w.score);
-                save_outbox();
-                backoff_ = std::chrono::seconds(1);
-                log_.info("game services: best " + std::to_string(w.score) + " sent to the leaderboard (" +
-                          std::to_string(status) + ")");
-                return;
-            }
-            next_try_ = Clock::now() + backoff_;
-            backoff_ = std::min(kLongestPause, backoff_ * 2);
+            if (outcome != board::PostOutcome::Delivered) return outbox_.failed(now_ms());
+            outbox_.delivered(w.score);
+            save_outbox();
+            log_.info("game services: best " + std::to_string(w.score) + " sent to the leaderboard (" +
+                      std::to_string(status) + ")");
         });
     });
 }
 
 void OnlineBoard::refresh(std::function<void()> changed) {
     run_on_worker([this, changed = std::move(changed)](httplib::Client& c) {
-        View v;
-        v.offline = true;
+        std::optional<View> v;
         if (const auto a = account_for_request(c); a && !stopping()) {
-            auto top = c.Get("/v1/leaderboard?n=" + std::to_string(kTopRows), auth(a->player, a->secret));
-            auto me = c.Get("/v1/leaderboard/me?around=0", auth(a->player, a->secret));
-            if (top && top->status == 200 && me && me->status == 200) {
-                const auto t = json::parse(top->body, nullptr, false);
-                const auto m = json::parse(me->body, nullptr, false);
-                if (t.is_object() && m.is_object()) {
-                    v.offline = false;
-                    for (const auto& e : t.value("entries", json::array()))
-                        v.rows.push_back({e.value("rank", std::int64_t{0}), e.value("name", std::string()),
-                                          e.value("score", std::int64_t{0}),
-                                          e.value("player", "") == a->player});
-                    if (m["rank"].is_number_integer()) v.rank = m["rank"].get<std::int64_t>();
-                }
-            }
+            auto top = c.Get(board::top_path(), auth(*a));
+            auto me = c.Get(board::rank_path(), auth(*a));
+            if (top && top->status == 200 && me && me->status == 200)
+                v = board::view_from_answers(top->body, me->body, a->player);
         }
         answer([this, v, changed] {
-            if (v.offline) {
-                view_.offline = true;
-            } else {
-                view_ = v;
-                view_.fetched = true;
+            if (v) {
+                view_ = *v;
                 save_last_list();
+            } else {
+                view_.offline = true;
             }
             if (changed) changed();
         });

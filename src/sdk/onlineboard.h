@@ -9,7 +9,6 @@
 // reach and is retried with a growing pause; the replay is the "replays/best.hsr" written after the best was
 // posted.
 
-#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -18,6 +17,8 @@
 #include <thread>
 
 #include "platform/log.h"
+#include "sdk/boardoutbox.h"
+#include "sdk/boardrecords.h"
 #include "sdk/sharedboard.h"
 
 namespace httplib {
@@ -45,16 +46,6 @@ public:
     std::size_t waiting() const override { return outbox_.size(); }
 
 private:
-    using Clock = std::chrono::steady_clock;
-    struct Waiting {
-        std::int64_t score = 0;
-        std::int64_t posted_at = 0;  // wall-clock seconds: the replay must be written after this
-        std::string replay;          // base64, empty until attached
-    };
-    struct Account {
-        std::string player, secret;
-    };
-
     // Runs `job` on the worker with a fresh connection to the server.
     void run_on_worker(std::function<void(httplib::Client&)> job);
     bool stopping();
@@ -64,19 +55,16 @@ private:
     void save_outbox() const;
     void save_last_list() const;
     void load();
-    void save_account(const Account& a) const;
+    void save_account(const board::Account& a) const;
     // On the worker: the account to use, registering one if there is none yet.
-    std::optional<Account> account_for_request(httplib::Client& c);
+    std::optional<board::Account> account_for_request(httplib::Client& c);
 
     std::string url_;
     std::filesystem::path folder_;
     platform::Log& log_;
     View view_;
-    std::deque<Waiting> outbox_;
-    std::int64_t sent_best_ = 0;
-    bool sending_ = false;
-    Clock::time_point next_try_ = Clock::now();
-    std::chrono::seconds backoff_{1};
+    // Unattached bests are kept: the replay written after them is still there at the next launch.
+    BoardOutbox outbox_{true};
 
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -87,7 +75,7 @@ private:
     bool wait_for_answers_;
     std::vector<std::function<void()>> answers_;
     bool stopping_ = false;
-    Account account_;  // the worker's alone once it runs
+    board::Account account_;  // the worker's alone once it runs
     std::thread worker_;
 };
 

@@ -246,18 +246,29 @@ TEST_P(ApiTest, EveryBadInputIsA4xxNamingTheFault) {
     for (const auto& line : server_->log()) EXPECT_EQ(line.find(" 500 "), std::string::npos) << line;
 }
 
-TEST_P(ApiTest, EachInstallHasItsOwnRateOfPosts) {
+TEST_P(ApiTest, EachInstallHasItsOwnRateOfPostsAndOfReadsAndEachAddressOfRegistrations) {
     server_.reset();
     server::Api::Limits limits;
-    limits.post_burst = 3;
-    limits.posts_per_minute = 1;
+    limits.post_burst = limits.read_burst = limits.registration_burst = 3;
+    limits.posts_per_minute = limits.reads_per_minute = limits.registrations_per_minute = 1;
     start(limits);
     auto c = client();
     const auto busy = server_tests::register_install(c), calm = server_tests::register_install(c);
+    const auto posted = [&](const Install& who) {
+        return post_score(c, who, 5, replay_bytes(kBuild, 5, 5)).first;
+    };
+    const auto read = [&](const Install& who) { return c.Get("/v1/leaderboard", who.auth())->status; };
     std::vector<int> statuses;
-    for (int i = 0; i < 5; ++i) statuses.push_back(post_score(c, busy, 5, replay_bytes(kBuild, 5, 5)).first);
-    EXPECT_EQ(statuses, (std::vector<int>{202, 202, 202, 429, 429}));
-    EXPECT_EQ(post_score(c, calm, 5, replay_bytes(kBuild, 5, 5)).first, 202);
+    for (int i = 0; i < 5; ++i) statuses.push_back(posted(busy));
+    EXPECT_EQ(statuses, (std::vector<int>{202, 202, 202, 429, 429})) << "posts";
+    EXPECT_EQ(posted(calm), 202) << "another install posts on";
+    statuses.clear();
+    for (int i = 0; i < 5; ++i) statuses.push_back(read(busy));
+    EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200, 429, 429})) << "reads, apart from the posts spent";
+    EXPECT_EQ(read(calm), 200) << "another install reads on";
+    // The two installs' registrations spent two of this address's three.
+    EXPECT_EQ(c.Post("/v1/players", "", "application/json")->status, 201);
+    EXPECT_EQ(c.Post("/v1/players", "", "application/json")->status, 429);
 }
 
 TEST_P(ApiTest, EachRequestLogsOneLineWithMethodPathStatusAndTime) {

@@ -2,7 +2,6 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -17,9 +16,6 @@ namespace {
 
 using json = nlohmann::json;
 
-constexpr int kTopRows = 8;
-constexpr std::size_t kMostWaiting = 8;
-constexpr double kLongestPauseMs = 5 * 60 * 1000;
 constexpr const char* kBestReplay = "/replays/best.hsr";
 
 // Starts a fetch to the page's own origin; its answer waits in the page's queue for take_answer.
@@ -90,9 +86,13 @@ std::optional<std::string> best_replay() {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::size_t replay_hash() {
+std::int64_t hash_of(const std::string& bytes) {
+    return static_cast<std::int64_t>(std::hash<std::string>{}(bytes));
+}
+
+std::int64_t replay_hash() {
     const auto bytes = best_replay();
-    return bytes ? std::hash<std::string>{}(*bytes) : 0;
+    return bytes ? hash_of(*bytes) : 0;
 }
 
 }  // namespace
@@ -102,63 +102,36 @@ PageBoard::PageBoard(platform::Log& log) : log_(log) {
 }
 
 void PageBoard::load() {
-    if (const auto a = item("hoofshot-leaderboard-account")) {
-        const auto colon = a->find(':');
-        if (colon != std::string::npos) {
-            player_ = a->substr(0, colon);
-            secret_ = a->substr(colon + 1);
-        }
-    }
-    if (const auto last = item("hoofshot-leaderboard-last")) {
-        const auto j = json::parse(*last, nullptr, false);
-        if (j.is_object()) {
-            view_.fetched = true;
-            if (j["rank"].is_number_integer()) view_.rank = j["rank"].get<std::int64_t>();
-            for (const auto& e : j.value("rows", json::array()))
-                if (e.is_object())
-                    view_.rows.push_back({e.value("rank", std::int64_t{0}), e.value("name", std::string()),
-                                          e.value("score", std::int64_t{0}), e.value("you", false)});
-        }
-    }
-    const auto text = item("hoofshot-leaderboard-outbox");
-    if (!text) return;
-    const auto j = json::parse(*text, nullptr, false);
-    if (!j.is_object()) return;
-    sent_best_ = j.value("sent_best", std::int64_t{0});
-    for (const auto& w : j.value("waiting", json::array()))
-        if (w.is_object() && w.value("replay", std::string()).size() > 0)
-            outbox_.push_back({w.value("score", std::int64_t{0}), 0, w.value("replay", std::string())});
+    if (const auto a = item("hoofshot-leaderboard-account"))
+        if (const auto account = sdk::board::read_account(*a)) account_ = *account;
+    if (const auto last = item("hoofshot-leaderboard-last"))
+        if (const auto v = sdk::board::read_last_list(*last)) view_ = *v;
+    if (const auto text = item("hoofshot-leaderboard-outbox")) outbox_.read(*text);
 }
 
-// Only bests with their replay are kept past the page: the page's replays go with it.
 void PageBoard::save_outbox() const {
-    json waiting = json::array();
-    for (const auto& w : outbox_)
-        if (!w.replay.empty()) waiting.push_back({{"score", w.score}, {"replay", w.replay}});
-    write_item("hoofshot-leaderboard-outbox",
-               json{{"sent_best", sent_best_}, {"waiting", waiting}}.dump().c_str());
+    write_item("hoofshot-leaderboard-outbox", outbox_.write().c_str());
 }
 
 void PageBoard::call(const char* method, const std::string& path, const std::string& body, Answer answer) {
     const int id = next_call_++;
     calls_[id] = std::move(answer);
-    const std::string auth = player_.empty() ? "" : "Bearer " + player_ + ":" + secret_;
+    const std::string auth = account_.player.empty() ? "" : sdk::board::bearer(account_);
     start_call(id, method, path.c_str(), auth.c_str(), body.c_str());
 }
 
 void PageBoard::with_account(std::function<void(bool)> then) {
-    if (!player_.empty()) return then(true);
+    if (!account_.player.empty()) return then(true);
     after_registering_.push_back(std::move(then));
     if (registering_) return;
     registering_ = true;
     call("POST", "/v1/players", "", [this](int status, const std::string& body) {
         registering_ = false;
-        const auto j = json::parse(body, nullptr, false);
-        const bool ok = status == 201 && j.is_object() && j["player"].is_string() && j["secret"].is_string();
+        const auto a = sdk::board::registered(status, body);
+        const bool ok = a.has_value();
         if (ok) {
-            player_ = j["player"];
-            secret_ = j["secret"];
-            write_item("hoofshot-leaderboard-account", (player_ + ":" + secret_).c_str());
+            account_ = *a;
+            write_item("hoofshot-leaderboard-account", sdk::board::account_text(account_).c_str());
         }
         auto waiting = std::move(after_registering_);
         after_registering_.clear();
@@ -167,53 +140,36 @@ void PageBoard::with_account(std::function<void(bool)> then) {
 }
 
 void PageBoard::post_best(std::int64_t score) {
-    if (score <= sent_best_) return;
-    for (const auto& w : outbox_)
-        if (w.score >= score) return;
-    // A lower best still without its replay will never get one: the file now belongs to this one.
-    std::erase_if(outbox_, [](const Waiting& w) { return w.replay.empty(); });
-    outbox_.push_back({score, replay_hash(), {}});
-    while (outbox_.size() > kMostWaiting) outbox_.pop_front();
+    if (outbox_.post(score, replay_hash())) save_outbox();
 }
 
 void PageBoard::attach_replays() {
-    for (auto& w : outbox_) {
-        if (!w.replay.empty()) continue;
-        // The page writes the run's replay once its final panel is up, after the post.
-        const auto bytes = best_replay();
-        if (!bytes || std::hash<std::string>{}(*bytes) == w.replay_before) continue;
-        w.replay = engine::base64_encode(*bytes);
-        save_outbox();
-    }
+    const bool attached =
+        outbox_.attach([](const sdk::BoardOutbox::Waiting& w) -> std::optional<std::string> {
+            // The page writes the run's replay once its final panel is up, after the post.
+            const auto bytes = best_replay();
+            if (!bytes || hash_of(*bytes) == w.mark) return std::nullopt;
+            return engine::base64_encode(*bytes);
+        });
+    if (attached) save_outbox();
 }
 
 void PageBoard::send_next() {
-    if (sending_ || emscripten_get_now() < next_try_ms_) return;
-    const auto next =
-        std::find_if(outbox_.begin(), outbox_.end(), [](const Waiting& w) { return !w.replay.empty(); });
-    if (next == outbox_.end()) return;
-    sending_ = true;
-    const Waiting w = *next;
-    auto retry = [this] {
-        sending_ = false;
-        next_try_ms_ = emscripten_get_now() + backoff_ms_;
-        backoff_ms_ = std::min(kLongestPauseMs, backoff_ms_ * 2);
-    };
-    with_account([this, w, retry](bool ok) {
-        if (!ok) return retry();
-        const auto body = json{{"score", w.score}, {"replay", w.replay}}.dump();
-        call("POST", "/v1/scores", body, [this, w, retry](int status, const std::string&) {
-            // The server no longer knows this install (a new database): the next try registers.
-            if (status == 401) player_.clear();
-            if (status == 0 || status == 401 || status == 429 || status >= 500) return retry();
-            sending_ = false;
-            std::erase_if(outbox_, [&](const Waiting& o) { return o.score == w.score; });
-            sent_best_ = std::max(sent_best_, w.score);
-            save_outbox();
-            backoff_ms_ = 1000;
-            log_.info("game services: best " + std::to_string(w.score) + " sent to the leaderboard (" +
-                      std::to_string(status) + ")");
-        });
+    const auto w = outbox_.take_next(emscripten_get_now());
+    if (!w) return;
+    with_account([this, w = *w](bool ok) {
+        if (!ok) return outbox_.failed(emscripten_get_now());
+        call("POST", "/v1/scores", sdk::board::score_body(w.score, w.replay),
+             [this, w](int status, const std::string&) {
+                 const auto outcome = sdk::board::post_outcome(status);
+                 if (outcome == sdk::board::PostOutcome::Forget) account_ = {};
+                 if (outcome != sdk::board::PostOutcome::Delivered)
+                     return outbox_.failed(emscripten_get_now());
+                 outbox_.delivered(w.score);
+                 save_outbox();
+                 log_.info("game services: best " + std::to_string(w.score) + " sent to the leaderboard (" +
+                           std::to_string(status) + ")");
+             });
     });
 }
 
@@ -225,34 +181,18 @@ void PageBoard::refresh(std::function<void()> changed) {
     };
     with_account([this, changed, offline](bool ok) {
         if (!ok) return offline();
-        call("GET", "/v1/leaderboard?n=" + std::to_string(kTopRows), "",
-             [this, changed, offline](int status, const std::string& body) {
-                 const auto top = json::parse(body, nullptr, false);
-                 if (status != 200 || !top.is_object()) return offline();
-                 call("GET", "/v1/leaderboard/me?around=0", "",
-                      [this, changed, offline, top](int status, const std::string& body) {
-                          const auto me = json::parse(body, nullptr, false);
-                          if (status != 200 || !me.is_object()) return offline();
-                          View v;
-                          v.fetched = true;
-                          json rows = json::array();
-                          for (const auto& e : top.value("entries", json::array())) {
-                              v.rows.push_back(
-                                  {e.value("rank", std::int64_t{0}), e.value("name", std::string()),
-                                   e.value("score", std::int64_t{0}), e.value("player", "") == player_});
-                              const auto& r = v.rows.back();
-                              rows.push_back(
-                                  {{"rank", r.rank}, {"name", r.name}, {"score", r.score}, {"you", r.you}});
-                          }
-                          if (me["rank"].is_number_integer()) v.rank = me["rank"].get<std::int64_t>();
-                          view_ = v;
-                          write_item("hoofshot-leaderboard-last",
-                                     json{{"rank", v.rank ? json(*v.rank) : json(nullptr)}, {"rows", rows}}
-                                         .dump()
-                                         .c_str());
-                          if (changed) changed();
-                      });
-             });
+        call("GET", sdk::board::top_path(), "", [this, changed, offline](int status, const std::string& top) {
+            if (status != 200) return offline();
+            call("GET", sdk::board::rank_path(), "",
+                 [this, changed, offline, top](int status, const std::string& rank) {
+                     const auto v = status == 200 ? sdk::board::view_from_answers(top, rank, account_.player)
+                                                  : std::nullopt;
+                     if (!v) return offline();
+                     view_ = *v;
+                     write_item("hoofshot-leaderboard-last", sdk::board::last_list_text(view_).c_str());
+                     if (changed) changed();
+                 });
+        });
     });
 }
 

@@ -9,13 +9,14 @@
 // ("/replays/best.hsr" in the build's own files), once it has been written after the post.
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/log.h"
+#include "sdk/boardoutbox.h"
+#include "sdk/boardrecords.h"
 #include "sdk/sharedboard.h"
 
 namespace web {
@@ -31,11 +32,6 @@ public:
     std::size_t waiting() const override { return outbox_.size(); }
 
 private:
-    struct Waiting {
-        std::int64_t score = 0;
-        std::size_t replay_before = 0;  // the kept best replay's hash when the best was posted
-        std::string replay;             // base64, empty until attached
-    };
     using Answer = std::function<void(int status, const std::string& body)>;
 
     // A call to the page's origin; `answer` runs in a later poll (status 0: no answer).
@@ -49,14 +45,11 @@ private:
 
     platform::Log& log_;
     View view_;
-    std::deque<Waiting> outbox_;
-    std::int64_t sent_best_ = 0;
-    std::string player_, secret_;
+    // Only bests with their replay are kept past the page: the page's replays go with it.
+    sdk::BoardOutbox outbox_{false};
+    sdk::board::Account account_;
     bool registering_ = false;
     std::vector<std::function<void(bool)>> after_registering_;
-    bool sending_ = false;
-    double next_try_ms_ = 0;
-    double backoff_ms_ = 1000;
     int next_call_ = 1;
     std::map<int, Answer> calls_;
 };
