@@ -51,6 +51,7 @@ public:
 private:
     void flush_frames();
     void put_frame(double dt);
+    void put_followed(const RunWatch::Seen& seen);
     void keep(const ReplayFile& file, const char* name);
     void set_aside_if_damaged(const char* name);
 
