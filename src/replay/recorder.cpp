@@ -193,9 +193,9 @@ void Recorder::keep(const ReplayFile& file, const char* name) {
     const auto path = folder_ / name;
     auto fresh = path;
     fresh += ".new";
+    const std::string bytes = encode(file);
     {
         std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
-        const std::string bytes = encode(file);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.flush();
         if (!out) {
@@ -205,7 +205,11 @@ void Recorder::keep(const ReplayFile& file, const char* name) {
         }
     }
     std::filesystem::rename(fresh, path, ec);
-    if (ec) log_.error("replay: could not keep " + path.string() + ": " + ec.message());
+    if (ec) {
+        log_.error("replay: could not keep " + path.string() + ": " + ec.message());
+        return;
+    }
+    if (kept_) kept_(name, bytes);
 }
 
 }  // namespace replay
