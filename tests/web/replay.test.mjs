@@ -78,6 +78,24 @@ test("a ride in the page, swiped by touch and left from the pause panel, verifie
   }
 });
 
+// A ride in a desktop window (under Xvfb), on the frame times the window measured.
+const xvfb = spawnSync("sh", ["-c", "command -v xvfb-run"]).status === 0;
+test("a window ride verifies on both builds", { skip: (!existsSync(native) && "no desktop build") || (!xvfb && "no xvfb-run") }, () => {
+  const dir = mkdtempSync(path.join(tmpdir(), "hoofshot-replays-"));
+  try {
+    const r = spawnSync("xvfb-run", ["-a", "-s", "-screen 0 1280x720x24", native, "--prefs", path.join(dir, "prefs.sqlite3"),
+                                     "--scene", "Town", "--autopilot", "--give-up-at", "3", "--seconds", "16", "--size", "640x360"],
+                        { encoding: "utf8", env: { ...process.env, ASAN_OPTIONS: "detect_leaks=0", LIBGL_ALWAYS_SOFTWARE: "1" } });
+    assert.equal(r.status, 0, r.stderr);
+    const file = path.join(dir, "replays", "last.hsr");
+    const here = desktop(["--verify", file]);
+    assert.match(here.out, /^verify: agree score=(\d+)\/\1 units=(\d+)\/\2 coins=(\d+)\/\3\n$/);
+    assert.deepEqual(browser(["--verify", file]), here);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
 // The page's replays in its own storage: base64 under "hoofshot-replay-<name>".
 const stored = (page, name) => page.evaluate((n) => localStorage.getItem("hoofshot-replay-" + n), name);
 const command = (page, line) => page.evaluate((l) => Module.hoofshot.command(l), line);
