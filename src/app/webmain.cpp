@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -28,11 +30,14 @@
 #include "backends/web/webrunner.h"
 #include "content/shapes.h"
 #include "core/runwidevalues.h"
+#include "engine/base64.h"
 #include "engine/facilities.h"
 #include "engine/world.h"
 #include "replay/buildid.h"
+#include "replay/ghost.h"
 #include "replay/recorder.h"
 #include "replay/verify.h"
+#include "replay/watch.h"
 #include "sdk/gameservicesclient.h"
 #include "sdk/standinhooks.h"
 #include "sound/soundsystem.h"
@@ -95,6 +100,7 @@ struct Session {
     web::LocalStoragePrefsStore prefs;
     engine::World world;
     std::optional<replay::Recorder> recorder;  // the session's replays, in the build's own files
+    std::optional<replay::Ghost> ghost;
     std::optional<app::Autopilot> autopilot;
     std::ostringstream unused;  // the page reads dumps through Module.hoofshot, not a stream
     std::unique_ptr<headless::HeadlessRunner> commands;
@@ -133,6 +139,74 @@ void copy_out(const char* from, const std::string& folder) {
                     fs.writeFileSync(path.join(to, name), FS.readFile(from + "/" + name));
         },
         from, folder.c_str());
+}
+
+// The page keeps its replays in its own storage beside the progress, as base64 under keys of
+// their own; the game rides and watches them from the build's files, where they are copied at
+// start. A store that refuses one (full, or switched off) costs that replay only.
+constexpr const char* kReplays = "/replays";
+constexpr const char* kReplayNames[] = {"last.hsr", "best.hsr"};
+
+// The stored replay's base64, or 0 when there is none; the caller frees it.
+EM_JS(char*, stored_replay, (const char* name), {
+    var text = null;
+    try {
+        text = localStorage.getItem("hoofshot-replay-" + UTF8ToString(name));
+    } catch (e) {
+    }
+    if (text == null) return 0;
+    var size = lengthBytesUTF8(text) + 1;
+    var copy = _malloc(size);
+    stringToUTF8(text, copy, size);
+    return copy;
+});
+
+// 1 when the page's storage took it; a copy it refused is removed, never left stale.
+EM_JS(int, store_replay, (const char* name, const char* text), {
+    var key = "hoofshot-replay-" + UTF8ToString(name);
+    try {
+        localStorage.setItem(key, UTF8ToString(text));
+        return 1;
+    } catch (e) {
+        try {
+            localStorage.removeItem(key);
+        } catch (ignored) {
+        }
+        return 0;
+    }
+});
+
+EM_JS(void, forget_replay, (const char* name), {
+    try {
+        localStorage.removeItem("hoofshot-replay-" + UTF8ToString(name));
+    } catch (e) {
+    }
+});
+
+// The page's stored replays into the build's files, before the recorder looks at them.
+void bring_stored_replays(engine::LogSink& log) {
+    std::error_code ec;
+    std::filesystem::create_directories(kReplays, ec);
+    for (const char* name : kReplayNames) {
+        char* text = stored_replay(name);
+        if (!text) continue;
+        const auto bytes = engine::base64_decode(text);
+        std::free(text);
+        if (!bytes) {
+            log.error(std::string("replay: the page's stored ") + name + " is damaged; it is dropped");
+            forget_replay(name);
+            continue;
+        }
+        std::ofstream(std::filesystem::path(kReplays) / name, std::ios::binary | std::ios::trunc) << *bytes;
+    }
+}
+
+// A stored replay the recorder found damaged was set aside from the build's files: the page's
+// copy goes too, or every start would find it again.
+void forget_set_aside_replays() {
+    std::error_code ec;
+    for (const char* name : kReplayNames)
+        if (!std::filesystem::exists(std::filesystem::path(kReplays) / name, ec)) forget_replay(name);
 }
 
 // What a session stands on as it starts, for its replays.
@@ -226,7 +300,29 @@ int main(int argc, char** argv) {
     world.app_state().set_wall_clock(world.app_state().local_ticks());
     if (browser && s->o.own_server)
         sdk::game_services_client(world).share_scores(std::make_unique<web::PageBoard>(world.log()));
-    s->recorder.emplace(world, session_header(*s), "/replays", s->log);
+    if (browser) bring_stored_replays(s->log);
+    s->recorder.emplace(world, session_header(*s), kReplays, s->log);
+    if (browser) {
+        forget_set_aside_replays();
+        s->recorder->on_kept([s](const char* name, const std::string& bytes) {
+            if (s->o.read_only) return;
+            if (!store_replay(name, engine::base64_encode(bytes).c_str()))
+                s->log.error(std::string("replay: the page's storage refused ") + name +
+                             "; it is kept for this page only");
+        });
+    }
+    // The final panel's and the menu's replays play in the page as in the window.
+    world.app_state().set_replay_keeper([s](std::string_view which) {
+        return which == "last"
+                   ? s->recorder->last().has_value()
+                   : which == "best" &&
+                         std::filesystem::is_regular_file(std::filesystem::path(kReplays) / "best.hsr");
+    });
+    world.set_theatre_maker([s](std::string_view which) -> std::unique_ptr<engine::Theatre> {
+        const auto file = replay::kept_replay(s->recorder->last(), kReplays, which);
+        if (!file) return nullptr;
+        return std::make_unique<replay::Watch>(*file);
+    });
     world.load_now(s->o.scene);
     s->autopilot.emplace(world, s->o.give_up_at);
     auto pilot = [s](double clock) {
@@ -262,6 +358,10 @@ int main(int argc, char** argv) {
     play.pilot = pilot;
     play.sound = &s->sound.emplace(s->log);
     play.shapes = content::shapes();
+    s->ghost.emplace(world, s->recorder->watch(), s->prefs, kReplays);
+    play.more_meshes = [s](render::DrawList& list, const render::MeshLibrary& meshes) {
+        s->ghost->add(list, meshes);
+    };
     s->runner = web::WebRunner::open(world, std::move(play), why);
     if (!s->runner) return refuse(why, 1);
     s->runner->start();

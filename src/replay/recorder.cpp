@@ -99,6 +99,11 @@ void Recorder::frame_ended() {
     const RunWatch::Seen& seen = watch_.after_frame();
     if (!seen.position && !seen.hash && !seen.started && !seen.ended) return;
     flush_frames();
+    // The final panel's frame may also be a whole second or a tenth of the run: its hash and
+    // position are the ended run's last and go into its file. A frame that begins a run looks
+    // only at the new one.
+    const bool ends_its_own = seen.ended && !seen.started;
+    if (ends_its_own) put_followed(seen);
     if (seen.ended) {
         // The run that ended is kept before a run that began in the same frame is marked.
         last_ = so_far();
@@ -109,6 +114,10 @@ void Recorder::frame_ended() {
         stream_.push_back(static_cast<char>(record::kRunStarts));
         cx_ = cy_ = cz_ = 0;
     }
+    if (!ends_its_own) put_followed(seen);
+}
+
+void Recorder::put_followed(const RunWatch::Seen& seen) {
     if (seen.position) {
         const std::int64_t x = centimetres(seen.position->x), y = centimetres(seen.position->y),
                            z = centimetres(seen.position->z);
@@ -184,9 +193,9 @@ void Recorder::keep(const ReplayFile& file, const char* name) {
     const auto path = folder_ / name;
     auto fresh = path;
     fresh += ".new";
+    const std::string bytes = encode(file);
     {
         std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
-        const std::string bytes = encode(file);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.flush();
         if (!out) {
@@ -196,7 +205,11 @@ void Recorder::keep(const ReplayFile& file, const char* name) {
         }
     }
     std::filesystem::rename(fresh, path, ec);
-    if (ec) log_.error("replay: could not keep " + path.string() + ": " + ec.message());
+    if (ec) {
+        log_.error("replay: could not keep " + path.string() + ": " + ec.message());
+        return;
+    }
+    if (kept_) kept_(name, bytes);
 }
 
 }  // namespace replay

@@ -7,6 +7,7 @@
 // A kept replay found damaged when the session starts is reported and set aside, never ridden.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -37,6 +38,9 @@ public:
     ReplayFile so_far();
     // The runs of the world it records, as it follows them.
     const RunWatch& watch() const { return watch_; }
+    // Told each file's name and bytes once it is kept whole (a page copies it to its storage).
+    using Kept = std::function<void(const char* name, const std::string& bytes)>;
+    void on_kept(Kept kept) { kept_ = std::move(kept); }
 
     void frame_begins(double unscaled_dt) override;
     void frame_ended() override;
@@ -51,6 +55,7 @@ public:
 private:
     void flush_frames();
     void put_frame(double dt);
+    void put_followed(const RunWatch::Seen& seen);
     void keep(const ReplayFile& file, const char* name);
     void set_aside_if_damaged(const char* name);
 
@@ -67,6 +72,7 @@ private:
     std::uint64_t repeats_ = 0;  // frames of last_dt_ not yet written
     std::int64_t cx_ = 0, cy_ = 0, cz_ = 0;
     std::optional<ReplayFile> last_;
+    Kept kept_;
 };
 
 }  // namespace replay

@@ -180,6 +180,24 @@ TEST(Replays, ARunLeftFromThePausePanelIsTheLastButNeverTheBest) {
     EXPECT_EQ(hoofshot({"--verify", (dir.path() / "replays" / "last.hsr").string()}).code, 0);
 }
 
+// Wherever the final panel falls against the run's whole seconds, the file holds the hash the
+// verifier will take at that frame: give up at any second and the run still verifies.
+TEST(Replays, ARunVerifiesWhateverMomentItsFinalPanelComesAt) {
+    for (int give_up = 3; give_up <= 25; ++give_up) {
+        SCOPED_TRACE("give up at " + std::to_string(give_up));
+        TempDir dir;
+        const GameRun run =
+            run_game(dir.path() / "prefs.sqlite3", {"--autopilot", "--give-up-at", std::to_string(give_up),
+                                                    "--seconds", std::to_string(give_up + 30)});
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        const auto last = dir.path() / "replays" / "last.hsr";
+        ASSERT_TRUE(std::filesystem::exists(last));
+        const Said said = hoofshot({"--verify", last.string()});
+        EXPECT_EQ(said.code, 0) << said.out;
+        EXPECT_EQ(said.out, "verify: agree " + totals_of(run.err) + "\n");
+    }
+}
+
 TEST(Replays, AKeptReplayFoundDamagedIsReportedAndSetAsideAndTheGamePlaysOn) {
     TempDir dir;
     std::filesystem::create_directories(dir.path() / "replays");

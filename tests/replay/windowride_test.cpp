@@ -7,12 +7,14 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "app/game.h"
 #include "app/launcher.h"
 #include "backends/window/surface.h"
 #include "backends/window/windowrunner.h"
 #include "content/shapes.h"
+#include "core/runwidevalues.h"
 #include "engine/facilities.h"
 #include "engine/memoryprefsstore.h"
 #include "engine/world.h"
@@ -56,6 +58,14 @@ protected:
         runner.reset();
         world.quit();
     }
+    // A drag, keys, the focus lost and regained, adverts and the way out, then the proof.
+    void ride_and_verify();
+    // Long frames: each waits 30 to 109 ms before it runs, so the window measures frames past
+    // the world's 0.1 s cap as well as between.
+    bool step() {
+        if (long_frames) std::this_thread::sleep_for(std::chrono::milliseconds(30 + (steps++ * 37) % 80));
+        return runner->step();
+    }
     platform::SceneObject& named(std::string_view name) const {
         for (auto* o : world.objects())
             if (o->name() == name) return *o;
@@ -63,7 +73,7 @@ protected:
     }
     template <class Done>
     void step_until(const char* what, Done done, int most = 20 * 60) {
-        for (int i = 0; i < most && !done(); ++i) ASSERT_TRUE(runner->step());
+        for (int i = 0; i < most && !done(); ++i) ASSERT_TRUE(step());
         ASSERT_TRUE(done()) << what;
     }
     static void push_mouse(Uint32 type, int x, int y) {
@@ -97,19 +107,27 @@ protected:
         const int x = static_cast<int>(r.x + r.width / 2), y = static_cast<int>(r.y + r.height / 2);
         push_mouse(SDL_MOUSEBUTTONDOWN, x, y);
         push_mouse(SDL_MOUSEBUTTONUP, x, y);
-        ASSERT_TRUE(runner->step());
+        ASSERT_TRUE(step());
     }
 
     engine::LogSink log{nullptr};
     engine::MemoryPrefsStore prefs;
-    engine::World world{engine::WorldConfig{}, prefs, log};
+    // As the game's own: the run-wide values an earlier world of the process left are cleared.
+    static engine::WorldConfig fresh() {
+        engine::WorldConfig config;
+        config.fresh_start = reset_run_wide_values;
+        return config;
+    }
+    engine::World world{fresh(), prefs, log};
     std::optional<replay::Recorder> recorder;
     std::unique_ptr<window::Surface> surface;
     std::unique_ptr<window::WindowRunner> runner;
     testing_support::TempDir dir;
+    bool long_frames = false;
+    unsigned steps = 0;
 };
 
-TEST_F(WindowRide, DragsKeysTheFocusAdvertsAndTheWayOutVerify) {
+void WindowRide::ride_and_verify() {
     auto* rider = world.find_with_tag("Player")->get<horsecontroller>();
     step_until("the rider rides", [&] { return rider->enabled(); });
     // The controls are the rider's half a second later.
@@ -129,9 +147,9 @@ TEST_F(WindowRide, DragsKeysTheFocusAdvertsAndTheWayOutVerify) {
     // A few frames only: a loaded machine's frames are long, and the rider must not reach an
     // obstacle before the pause.
     push_key(SDLK_SPACE);
-    for (int i = 0; i < 10; ++i) ASSERT_TRUE(runner->step());
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(step());
     push_key(SDLK_s);
-    for (int i = 0; i < 5; ++i) ASSERT_TRUE(runner->step());
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(step());
     // The window loses its focus (the pause control is pressed, the advertising SDK hears the app
     // went away) and gets it back: an app-open advert comes up, closed by its own button.
     push_window(SDL_WINDOWEVENT_FOCUS_LOST);
@@ -140,7 +158,7 @@ TEST_F(WindowRide, DragsKeysTheFocusAdvertsAndTheWayOutVerify) {
     push_window(SDL_WINDOWEVENT_FOCUS_GAINED);
     step_until(
         "the app-open advert", [&] { return advert_up(); }, 120);
-    for (int i = 0; i < 30; ++i) ASSERT_TRUE(runner->step());
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(step());
     click_at({1440, 160, 100, 80});
     step_until(
         "the advert gone", [&] { return !advert_up(); }, 60);
@@ -148,7 +166,7 @@ TEST_F(WindowRide, DragsKeysTheFocusAdvertsAndTheWayOutVerify) {
     click_at(platform::clickable_area(*named("menubutton").get<platform::Button>()));
     step_until(
         "the interstitial", [&] { return advert_up(); }, 120);
-    for (int i = 0; i < 30; ++i) ASSERT_TRUE(runner->step());
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(step());
     click_at({1440, 160, 100, 80});
     step_until(
         "the menu", [&] { return world.active_name() == "Menu"; }, 120);
@@ -165,6 +183,16 @@ TEST_F(WindowRide, DragsKeysTheFocusAdvertsAndTheWayOutVerify) {
     EXPECT_TRUE(std::regex_match(out.str(), std::regex("verify: agree score=(\\d+)/\\1 units=(\\d+)/\\2 "
                                                        "coins=(-?\\d+)/\\3\n")))
         << out.str();
+}
+
+TEST_F(WindowRide, DragsKeysTheFocusAdvertsAndTheWayOutVerify) {
+    ride_and_verify();
+}
+
+// A loaded machine's frames: the ride's frame times are whatever the window measured, capped.
+TEST_F(WindowRide, LongFramesVerify) {
+    long_frames = true;
+    ride_and_verify();
 }
 
 // A window without --seed plays a seed drawn at launch; its replays carry that seed, not the

@@ -77,3 +77,125 @@ test("a ride in the page, swiped by touch and left from the pause panel, verifie
     rmSync(dir, { recursive: true, force: true });
   }
 });
+
+// A ride in a desktop window (under Xvfb), on the frame times the window measured.
+const xvfb = spawnSync("sh", ["-c", "command -v xvfb-run"]).status === 0;
+test("a window ride verifies on both builds", { skip: (!existsSync(native) && "no desktop build") || (!xvfb && "no xvfb-run") }, () => {
+  const dir = mkdtempSync(path.join(tmpdir(), "hoofshot-replays-"));
+  try {
+    const r = spawnSync("xvfb-run", ["-a", "-s", "-screen 0 1280x720x24", native, "--prefs", path.join(dir, "prefs.sqlite3"),
+                                     "--scene", "Town", "--autopilot", "--give-up-at", "3", "--seconds", "16", "--size", "640x360"],
+                        { encoding: "utf8", env: { ...process.env, ASAN_OPTIONS: "detect_leaks=0", LIBGL_ALWAYS_SOFTWARE: "1" } });
+    assert.equal(r.status, 0, r.stderr);
+    const file = path.join(dir, "replays", "last.hsr");
+    const here = desktop(["--verify", file]);
+    assert.match(here.out, /^verify: agree score=(\d+)\/\1 units=(\d+)\/\2 coins=(\d+)\/\3\n$/);
+    assert.deepEqual(browser(["--verify", file]), here);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+// The page's replays in its own storage: base64 under "hoofshot-replay-<name>".
+const stored = (page, name) => page.evaluate((n) => localStorage.getItem("hoofshot-replay-" + n), name);
+const command = (page, line) => page.evaluate((l) => Module.hoofshot.command(l), line);
+const ridesToItsEnd = "?scene=Town&fixed=1&autopilot=1&seed=3&giveup=3";
+
+test("the page keeps its replays across a reload, and watches them", { skip: !existsSync(native) && "no desktop build" }, async () => {
+  const server = await serve();
+  const chromium = await launch();
+  const dir = mkdtempSync(path.join(tmpdir(), "hoofshot-replays-"));
+  try {
+    const { page, context } = await open(chromium, server.url, ridesToItsEnd);
+    await until(page, (d) => "finalwatch" in d.buttons, 60000);
+    // The recorder sees the final panel with the rider's next tenth of a second.
+    await page.waitForFunction(() => localStorage.getItem("hoofshot-replay-last.hsr") !== null);
+    const last = await stored(page, "last.hsr");
+    assert.ok(last, "the page stored no replay");
+    assert.equal(await stored(page, "best.hsr"), last, "a first run's game over writes the best distance");
+    const file = path.join(dir, "page.hsr");
+    writeFileSync(file, Buffer.from(last, "base64"));
+    const here = desktop(["--verify", file]);
+    assert.match(here.out, /^verify: agree score=(\d+)\/\1 units=(\d+)\/\2 coins=(\d+)\/\3\n$/);
+    assert.deepEqual(browser(["--verify", file]), here);
+    // The run just ended plays in front of the game.
+    assert.equal(await command(page, "click finalwatch"), "");
+    await page.waitForTimeout(300);
+    assert.equal(await command(page, "watch x2"), "");
+    assert.equal(await command(page, "watch back"), "");
+
+    // A new page of the same site finds the best run in the menu, and plays it.
+    await page.close();
+    const again = await open(chromium, server.url, "?fixed=1", { context });
+    const menu = await until(again.page, (d) => d.scene === "Menu" && d.t > 0.5);
+    assert.ok("bestrunbutton" in menu.buttons, "BEST RUN is not offered");
+    assert.equal(await stored(again.page, "best.hsr"), last);
+    assert.equal(await command(again.page, "click bestrunbutton"), "");
+    await again.page.waitForTimeout(300);
+    assert.equal(await command(again.page, "watch pause"), "", "no replay plays");
+    await context.close();
+  } finally {
+    await chromium.close();
+    server.close();
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test("a storage that refuses a replay costs that replay only: logged, the progress kept, watched on this page", async () => {
+  const server = await serve();
+  const chromium = await launch();
+  try {
+    const context = await chromium.newContext({ viewport: { width: 640, height: 360 }, hasTouch: true });
+    await context.addInitScript(() => {
+      const set = Storage.prototype.setItem;
+      Storage.prototype.setItem = function (k, v) {
+        if (String(k).startsWith("hoofshot-replay-")) throw new DOMException("full", "QuotaExceededError");
+        return set.call(this, k, v);
+      };
+    });
+    const { page } = await open(chromium, server.url, ridesToItsEnd, { context });
+    await until(page, (d) => "finalwatch" in d.buttons, 60000);
+    const d = await until(page, (d) => d.log.some((l) => l.text.includes("the page's storage refused")));
+    assert.equal(await stored(page, "last.hsr"), null);
+    assert.equal(d.log.filter((l) => l.text.includes("the page's storage refused last.hsr")).length, 1);
+    assert.ok(await page.evaluate(() => localStorage.getItem("hoofshot/heighestscore")), "the progress was not saved");
+    assert.equal(await page.locator("#notice").isVisible(), false);
+    assert.equal(await command(page, "click finalwatch"), "");
+    await page.waitForTimeout(300);
+    assert.equal(await command(page, "watch back"), "");
+    await context.close();
+  } finally {
+    await chromium.close();
+    server.close();
+  }
+});
+
+// What a damaged stored replay does: it is reported, dropped from the page's storage, and the
+// menu offers no BEST RUN; the game plays on.
+test("a damaged stored replay is reported and dropped, and the game plays on", async () => {
+  const server = await serve();
+  const chromium = await launch();
+  try {
+    for (const [what, text, said] of [
+      ["not base64", "not base64!", "the page's stored best.hsr is damaged"],
+      ["not a replay", Buffer.from("HSRP not a replay").toString("base64"), "best.hsr is damaged (version)"],
+    ]) {
+      const context = await chromium.newContext({ viewport: { width: 640, height: 360 } });
+      await context.addInitScript((t) => {
+        if (sessionStorage.getItem("seeded")) return;
+        sessionStorage.setItem("seeded", "1");
+        localStorage.setItem("hoofshot-replay-best.hsr", t);
+      }, text);
+      const { page, problems } = await open(chromium, server.url, "?fixed=1", { context });
+      const d = await until(page, (d) => d.scene === "Menu");
+      assert.ok(d.log.some((l) => l.text.includes(said)), `${what}: ${JSON.stringify(d.log)}`);
+      assert.equal(await stored(page, "best.hsr"), null, what);
+      assert.ok(!("bestrunbutton" in d.buttons), what);
+      assert.deepEqual(problems, [], what);
+      await context.close();
+    }
+  } finally {
+    await chromium.close();
+    server.close();
+  }
+});

@@ -57,8 +57,9 @@ struct WebRunner::Impl {
         : world(w),
           options(std::move(o)),
           input(w),
-          to_screen(w, {.sound = options.sound, .warning = [warning = options.warning] { return warning; }}) {
-    }
+          to_screen(w, {.sound = options.sound,
+                        .warning = [warning = options.warning] { return warning; },
+                        .more_meshes = options.more_meshes}) {}
     engine::World& world;
     PlayOptions options;
     WebInput input;
@@ -117,7 +118,8 @@ void WebRunner::Impl::frame(double dt) {
     const double clock = world.clock().launch_time() + (frames == 0 ? 0 : dt);
     // At the end of the clock the world holds still on screen, its dump still readable.
     if (clock <= options.seconds + 1e-9) {
-        if (options.pilot) options.pilot(clock);
+        // Nothing of the game reads its world while a replay holds its run-wide values aside.
+        if (options.pilot && !world.theatre()) options.pilot(clock);
         const bool running = world.frame(dt);
         to_screen.after_frame();
         for (const auto& url : world.app_state().take_opened())

@@ -21,6 +21,10 @@ class World;
 namespace sound {
 class SoundSystem;
 }
+namespace render {
+struct DrawList;
+class MeshLibrary;
+}  // namespace render
 
 namespace web {
 
@@ -33,6 +37,8 @@ struct PlayOptions {
     // A banner the player should see all the time.
     std::string warning;
     platform::Shapes shapes;  // what the renderer draws the game in
+    // Meshes drawn in the scene that are no part of the world (the best run's ghost).
+    std::function<void(render::DrawList&, const render::MeshLibrary&)> more_meshes;
 };
 
 class WebRunner {
