@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -183,6 +184,12 @@ void WindowRide::ride_and_verify() {
     EXPECT_TRUE(std::regex_match(out.str(), std::regex("verify: agree score=(\\d+)/\\1 units=(\\d+)/\\2 "
                                                        "coins=(-?\\d+)/\\3\n")))
         << out.str();
+    // Kept beside the game's binary for the browser tests, which prove it under node too.
+    const auto kept = std::filesystem::path(HOOFSHOT_BINARY).parent_path() / "window-rides";
+    std::filesystem::create_directories(kept);
+    std::filesystem::copy_file(
+        file, kept / (std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".hsr"),
+        std::filesystem::copy_options::overwrite_existing);
 }
 
 TEST_F(WindowRide, DragsKeysTheFocusAdvertsAndTheWayOutVerify) {

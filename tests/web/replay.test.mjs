@@ -4,7 +4,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { mkdtempSync, rmSync, existsSync, writeFileSync } from "node:fs";
+import { mkdtempSync, rmSync, existsSync, writeFileSync, readdirSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { root, site, serve, launch, open, until } from "./support.mjs";
@@ -93,6 +93,20 @@ test("a window ride verifies on both builds", { skip: (!existsSync(native) && "n
     assert.deepEqual(browser(["--verify", file]), here);
   } finally {
     rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+// The C++ suite's window rides, on real SDL mouse, key and focus events under Xvfb, keep their
+// replays beside the desktop binary (scripts/test runs that suite first).
+const windowRides = path.join(path.dirname(native), "window-rides");
+const kept = existsSync(windowRides) ? readdirSync(windowRides).filter((f) => f.endsWith(".hsr")) : [];
+test("the desktop's window rides on real SDL input verify on the browser build too", { skip: kept.length === 0 && "no window rides kept: run ctest first" }, () => {
+  for (const name of kept) {
+    const file = path.join(windowRides, name);
+    const here = desktop(["--verify", file]);
+    if (here.out.startsWith("verify: refused reason=build")) continue;  // kept by an older build
+    assert.match(here.out, /^verify: agree score=(\d+)\/\1 units=(\d+)\/\2 coins=(-?\d+)\/\3\n$/, name);
+    assert.deepEqual(browser(["--verify", file]), here, name);
   }
 });
 
