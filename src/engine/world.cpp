@@ -449,7 +449,7 @@ bool World::step(double unscaled_dt) {
     }
 
     // Layout: the laid-out widgets' canvas rectangles, from where the scripts left them.
-    ui_layout_.layout();
+    ui_layout_.layout(ui_.screen_width(), ui_.screen_height());
 
     // 10. Physics: contacts that started this frame go to the scripts on both sides.
     deliver_contacts();

@@ -46,15 +46,36 @@ Rect anchored(const MobileAds::Banner& b) {
     return {centre, middle, w, h};
 }
 
+platform::Vec2 edge(AdPosition p) {
+    switch (p) {
+        case AdPosition::Top:
+            return {0.5f, 0};
+        case AdPosition::Bottom:
+            return {0.5f, 1};
+        case AdPosition::TopLeft:
+            return {0, 0};
+        case AdPosition::TopRight:
+            return {1, 0};
+        case AdPosition::BottomLeft:
+            return {0, 1};
+        case AdPosition::BottomRight:
+            return {1, 1};
+        case AdPosition::Center:
+            break;
+    }
+    return {0.5f, 0.5f};
+}
+
 void banner(Overlay& o, const MobileAds::Banner& b) {
     const Rect r = anchored(b);
-    o.items.push_back({r, kTestAdGreen, 1, "", 0, {}});
+    o.items.push_back({r, kTestAdGreen, 1, "", 0, {}, edge(b.position)});
     o.items.push_back({{r.x + 8, r.y + 8, r.width - 16, r.height - 16},
                        kPaper,
                        1,
                        "Test banner: nicely done!",
                        std::min(36.0f, r.height * 0.45f),
-                       {}});
+                       {},
+                       edge(b.position)});
 }
 
 void full_screen(Overlay& o, MobileAds& ads, const MobileAds::Showing& s) {
@@ -105,9 +126,9 @@ Overlay overlay(StandIns& sdks) {
     return o;
 }
 
-bool Overlay::press(const std::function<bool(const Rect&)>& under) const {
+bool Overlay::press(const std::function<bool(const Rect&, platform::Vec2)>& under) const {
     for (auto it = items.rbegin(); it != items.rend(); ++it)
-        if (it->press && under(it->rect)) {
+        if (it->press && under(it->rect, it->keep_to)) {
             it->press();
             return true;
         }
@@ -115,8 +136,9 @@ bool Overlay::press(const std::function<bool(const Rect&)>& under) const {
 }
 
 bool Overlay::press(float x, float y) const {
-    return press(
-        [x, y](const Rect& r) { return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height; });
+    return press([x, y](const Rect& r, platform::Vec2) {
+        return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+    });
 }
 
 }  // namespace sdk
