@@ -16,8 +16,7 @@ constexpr float kReferenceWidth = 1920, kReferenceHeight = 1080;
 // Where a rectangle lies, found from its parent's the same way the layout does it each frame.
 engine::UiLayout::Placed placed(const RectTransform& r) {
     if (const RectTransform* p = r.parent_rect()) return engine::UiLayout::place_in(placed(*p), r);
-    const platform::Ui& ui = r.object().world().ui();
-    return engine::UiLayout::place_in(engine::UiLayout::root(r, ui.screen_width(), ui.screen_height()), r);
+    return engine::UiLayout::place_in(engine::UiLayout::root(r, r.object().world().ui()), r);
 }
 }  // namespace
 
@@ -33,14 +32,26 @@ Rect screen_canvas(float screen_width, float screen_height) {
     return {(kReferenceWidth - w) / 2, (kReferenceHeight - h) / 2, w, h};
 }
 
+Rect safe_canvas(float screen_width, float screen_height, Insets safe) {
+    const Rect shown = screen_canvas(screen_width, screen_height);
+    const float k = canvas_pixels(screen_width, screen_height);
+    const float left = std::max(0.0f, safe.left) / k, top = std::max(0.0f, safe.top) / k;
+    const float right = std::max(0.0f, safe.right) / k, bottom = std::max(0.0f, safe.bottom) / k;
+    return {shown.x + left, shown.y + top, std::max(0.0f, shown.width - left - right),
+            std::max(0.0f, shown.height - top - bottom)};
+}
+
 float CanvasScaler::scale_factor(float screen_width, float screen_height) const {
     if (reference_resolution.x <= 0 || reference_resolution.y <= 0 || screen_width <= 0 || screen_height <= 0)
         return 1;
-    // Pixels per unit, weighed between the width's and the height's on a log scale.
-    const float by_width = std::log(screen_width / reference_resolution.x);
-    const float by_height = std::log(screen_height / reference_resolution.y);
+    // Pixels per unit, weighed between the width's and the height's on a log scale; exact on a
+    // screen of the reference's shape.
+    const float by_width = screen_width / reference_resolution.x;
+    const float by_height = screen_height / reference_resolution.y;
     const float m = std::clamp(match, 0.0f, 1.0f);
-    const float pixels = std::exp(by_width + (by_height - by_width) * m);
+    const float pixels = by_width == by_height
+                             ? by_width
+                             : std::exp(std::log(by_width) + (std::log(by_height) - std::log(by_width)) * m);
     return pixels / canvas_pixels(screen_width, screen_height);
 }
 

@@ -121,9 +121,8 @@ void UiLayout::drag(const std::vector<platform::Touch>& touches, float screen_wi
     }
 }
 
-void UiLayout::layout(float screen_width, float screen_height) {
-    screen_width_ = screen_width;
-    screen_height_ = screen_height;
+void UiLayout::layout(const platform::Ui& screen) {
+    screen_ = &screen;
     for (auto* row : rows_) {
         const SceneObject& o = row->object();
         if (!o.active_in_hierarchy()) continue;
@@ -159,11 +158,12 @@ void UiLayout::layout(float screen_width, float screen_height) {
     }
 }
 
-UiLayout::Placed UiLayout::root(const RectTransform& r, float screen_width, float screen_height) {
+UiLayout::Placed UiLayout::root(const RectTransform& r, const platform::Ui& ui) {
     Placed screen;
+    const float w = ui.screen_width(), h = ui.screen_height();
     const platform::CanvasScaler* scaler = scaler_over(r.object());
-    screen.scale = scaler ? scaler->scale_factor(screen_width, screen_height) : 1;
-    screen.rect = platform::screen_canvas(screen_width, screen_height);
+    screen.scale = scaler ? scaler->scale_factor(w, h) : 1;
+    screen.rect = platform::safe_canvas(w, h, ui.safe_area());
     screen.size = {screen.rect.width / screen.scale, screen.rect.height / screen.scale};
     return screen;
 }
@@ -194,7 +194,7 @@ UiLayout::Placed UiLayout::place_in(const Placed& parent, const RectTransform& r
 const UiLayout::Placed& UiLayout::place(const RectTransform& r) {
     if (auto it = placed_.find(&r); it != placed_.end()) return it->second;
     const RectTransform* p = r.parent_rect();
-    const Placed me = place_in(p ? place(*p) : root(r, screen_width_, screen_height_), r);
+    const Placed me = place_in(p ? place(*p) : root(r, *screen_), r);
     return placed_.emplace(&r, me).first->second;
 }
 

@@ -20,7 +20,7 @@ public:
     // The input phase: touches in screen pixels (origin bottom-left) on a screen of that size.
     void drag(const std::vector<platform::Touch>& touches, float screen_width, float screen_height);
     // After the after-frame calls: rows, then every laid-out widget's rect and clip.
-    void layout(float screen_width, float screen_height);
+    void layout(const platform::Ui& screen);
 
     // A rectangle's place, and the clip its children get.
     struct Placed {
@@ -31,7 +31,7 @@ public:
         platform::Rect clip;
     };
     // The screen as the parent of a rectangle that has no parent rectangle.
-    static Placed root(const platform::RectTransform& r, float screen_width, float screen_height);
+    static Placed root(const platform::RectTransform& r, const platform::Ui& screen);
     static Placed place_in(const Placed& parent, const platform::RectTransform& r);
 
 private:
@@ -43,7 +43,7 @@ private:
     std::vector<platform::HorizontalLayout*> rows_;
     std::vector<platform::ScrollRect*> scrolls_;
     std::unordered_map<const platform::RectTransform*, Placed> placed_;  // this frame's
-    float screen_width_ = 1920, screen_height_ = 1080;                   // this frame's
+    const platform::Ui* screen_ = nullptr;                               // this frame's
 };
 
 }  // namespace engine

@@ -31,9 +31,18 @@ struct Rect {
     float x = 0, y = 0, width = 100, height = 100;  // canvas units, origin top-left
 };
 
-// Screen pixels per canvas unit, and the part of the canvas a screen of that size shows.
+// How far in from each edge of the screen everything shows whole, in pixels: past a phone's
+// notch, its rounded corners and its home bar.
+struct Insets {
+    float left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// Screen pixels per canvas unit, the part of the canvas a screen of that size shows, and the
+// part of that inside the insets: where rectangles under no parent rectangle are laid out, so
+// counters, corner buttons and panels keep clear of a notch.
 float canvas_pixels(float screen_width, float screen_height);
 Rect screen_canvas(float screen_width, float screen_height);
+Rect safe_canvas(float screen_width, float screen_height, Insets safe);
 
 // A press lands on the topmost shown widget under the pointer, and goes to the nearest button or
 // slider among its object and the object's ancestors (a drag to the nearest scroll view), or to
@@ -242,6 +251,7 @@ public:
     virtual ~Ui() = default;
     virtual float screen_width() const = 0;
     virtual float screen_height() const = 0;
+    virtual Insets safe_area() const { return {}; }
 };
 
 }  // namespace platform

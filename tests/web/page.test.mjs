@@ -149,6 +149,34 @@ test("the page's own controls keep inside the notch's safe area", async () => {
   await context.close();
 });
 
+test("on a notched phone every tap target is a thumb's size and clear of the notch", async () => {
+  for (const [scene, at] of [["Menu", 1.5], ["Town", 5]]) {
+    const context = await browser.newContext({
+      viewport: { width: 844, height: 390 },
+      deviceScaleFactor: 3,
+      hasTouch: true,
+      isMobile: true,
+    });
+    // A notch on either side (the phone turned either way) and the home bar below.
+    await context.addInitScript(() =>
+      document.addEventListener("DOMContentLoaded", () => {
+        for (const [side, px] of [["left", 47], ["right", 47], ["bottom", 21]])
+          document.documentElement.style.setProperty(`--inset-${side}`, `${px}px`);
+      }),
+    );
+    const { page } = await open(browser, server.url, `?scene=${scene}&fixed=1`, { context });
+    await clock_reaches(page, at);
+    const rects = await page.evaluate(() => JSON.parse(Module.hoofshot.dump()).rects);
+    assert.ok(rects.length >= 2, `${scene}: ${JSON.stringify(rects)}`);
+    for (const r of rects) {
+      const what = `${scene}: ${r.name} at ${r.x}, ${r.y}, ${r.w} x ${r.h}`;
+      assert.ok(r.w >= 44 && r.h >= 44, what);
+      assert.ok(r.x >= 47 - 0.5 && r.x + r.w <= 844 - 47 + 0.5 && r.y >= 0 && r.y + r.h <= 390 - 21 + 0.5, what);
+    }
+    await context.close();
+  }
+});
+
 test("the canvas draws at most 2 pixels a CSS pixel and a full-HD screen's pixels in all", async () => {
   for (const [width, height, deviceScaleFactor, drawn] of [
     [844, 390, 3, [1688, 780]],

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,7 @@ class Presses : public testing::TestWithParam<std::pair<float, float>> {
 protected:
     void load(const char* scene) {
         world.set_screen(GetParam().first, GetParam().second);
+        world.set_safe_area(safe);
         app::register_scenes(world, {});
         world.load_now(scene);
         frames(60);
@@ -129,6 +131,59 @@ protected:
         EXPECT_GT(checked, 0) << screen;
     }
 
+    // The dump's rects: every control a player can press, where a finger meets it, at least 44
+    // pixels each way, and no two of them overlapping (a press would have to guess).
+    void every_control_thumb_sized(std::string_view screen) {
+        engine::JsonWriter j;
+        j.begin_object();
+        app::write_game_sections(j, world, {});
+        j.end_object();
+        // What a finger can reach: a control wholly shown (not a card peeking in at a carousel's
+        // edge) and not under a panel in front of it.
+        nlohmann::json rects = nlohmann::json::array();
+        const nlohmann::json dump = nlohmann::json::parse(j.str());
+        for (const auto& r : dump.at("rects")) {
+            const platform::Button* b = nullptr;
+            for (auto* o : world.objects())
+                if (o->id() == r["id"].get<std::uint32_t>()) b = o->get<platform::Button>();
+            const render::ScreenRect area = layout().place(platform::clickable_area(*b));
+            if (b->clipped &&
+                (area.width > r["w"].get<float>() + 0.01f || area.height > r["h"].get<float>() + 0.01f))
+                continue;
+            const float cx = area.x + area.width / 2, cy = area.y + area.height / 2;
+            const bool on_screen =
+                cx >= 0 && cy >= 0 && cx < layout().screen_width() && cy < layout().screen_height();
+            if (on_screen && at(cx, cy) == b) rects.push_back(r);
+        }
+        EXPECT_FALSE(rects.empty()) << screen;
+        constexpr float kThumb = 44;
+        const float right = layout().screen_width() - safe.right,
+                    bottom = layout().screen_height() - safe.bottom;
+        for (const auto& r : rects) {
+            const float x = r["x"].get<float>(), y = r["y"].get<float>();
+            EXPECT_TRUE(x >= safe.left - 0.5f && y >= safe.top - 0.5f &&
+                        x + r["w"].get<float>() <= right + 0.5f && y + r["h"].get<float>() <= bottom + 0.5f)
+                << screen << ": " << r["name"].get<std::string>() << " under the notch or the corners";
+        }
+        for (const auto& r : rects) {
+            EXPECT_TRUE(r["w"].get<float>() >= kThumb - 0.01f && r["h"].get<float>() >= kThumb - 0.01f)
+                << screen << ": " << r["name"].get<std::string>() << " is " << r["w"].get<float>() << " x "
+                << r["h"].get<float>();
+        }
+        for (std::size_t a = 0; a < rects.size(); ++a)
+            for (std::size_t b = a + 1; b < rects.size(); ++b) {
+                const auto &p = rects[a], &q = rects[b];
+                const float w = std::min(p["x"].get<float>() + p["w"].get<float>(),
+                                         q["x"].get<float>() + q["w"].get<float>()) -
+                                std::max(p["x"].get<float>(), q["x"].get<float>());
+                const float h = std::min(p["y"].get<float>() + p["h"].get<float>(),
+                                         q["y"].get<float>() + q["h"].get<float>()) -
+                                std::max(p["y"].get<float>(), q["y"].get<float>());
+                EXPECT_FALSE(w > 0.01f && h > 0.01f)
+                    << screen << ": " << p["name"] << " overlaps " << q["name"];
+            }
+    }
+
     // Every screen of the menu, the main one first, `check` run on each with its panel's name.
     void every_menu_screen(const std::function<void(std::string_view, std::string_view)>& check) {
         frames(200);  // the full-screen promotion card is up 2 s after the start, its close 2 s later
@@ -182,6 +237,7 @@ protected:
         check("run over", "finaldeath");
     }
 
+    platform::Insets safe;  // none unless a test gives the screen a notch
     engine::MemoryPrefsStore prefs;
     engine::LogSink log{nullptr};
     engine::World world{engine::WorldConfig{}, prefs, log};
@@ -200,14 +256,49 @@ TEST_P(Presses, EveryRunScreensButtonsTakeATapOnTheirMiddle) {
         [this](std::string_view screen, std::string_view panel) { every_button_presses(screen, panel); });
 }
 
-TEST_P(Presses, EveryScreenKeepsItsWidgetsInsideTheirPanelsAndTheScreen) {
+TEST_P(Presses, EveryMenuScreenKeepsItsWidgetsInsideTheirPanelsAndTheScreen) {
     prefs.set_int("totalcoins", 100);
     load("Menu");
     every_menu_screen(
         [this](std::string_view screen, std::string_view panel) { every_widget_inside(screen, panel); });
+}
+
+TEST_P(Presses, EveryRunScreenKeepsItsWidgetsInsideTheirPanelsAndTheScreen) {
     load("Town");
     every_run_screen(
         [this](std::string_view screen, std::string_view panel) { every_widget_inside(screen, panel); });
+}
+
+TEST_P(Presses, EveryMenuControlIsThumbSizedAndNoTwoAreasOverlap) {
+    prefs.set_int("totalcoins", 100);
+    load("Menu");
+    every_menu_screen(
+        [this](std::string_view screen, std::string_view) { every_control_thumb_sized(screen); });
+}
+
+TEST_P(Presses, EveryRunControlIsThumbSizedAndNoTwoAreasOverlap) {
+    load("Town");
+    every_run_screen(
+        [this](std::string_view screen, std::string_view) { every_control_thumb_sized(screen); });
+}
+
+// A phone's notch on the left or the right (in landscape either way round) and its home bar: the
+// counters, corner buttons and panels move in, and stay thumb-sized.
+TEST_P(Presses, OnANotchedScreenEveryMenuControlKeepsClearOfTheNotch) {
+    const float notch = 47 * GetParam().first / 844;
+    safe = {notch, 0, notch, 21 * GetParam().second / 390};
+    prefs.set_int("totalcoins", 100);
+    load("Menu");
+    every_menu_screen(
+        [this](std::string_view screen, std::string_view) { every_control_thumb_sized(screen); });
+}
+
+TEST_P(Presses, OnANotchedScreenEveryRunControlKeepsClearOfTheNotch) {
+    const float notch = 47 * GetParam().first / 844;
+    safe = {notch, 0, notch, 21 * GetParam().second / 390};
+    load("Town");
+    every_run_screen(
+        [this](std::string_view screen, std::string_view) { every_control_thumb_sized(screen); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Presses,

@@ -827,7 +827,7 @@ TEST_F(MenuPointer, TapsOnTheFullScreenPromotionCardsEmptyAreaDoNothingBehindIt)
     steps(3 * 60);
     ASSERT_TRUE(shown("FullSizeAd"));
     tap(1780, 230);  // PLAY
-    tap(1800, 875);  // NEXT
+    tap(1700, 400);  // NEXT
     tap(690, 490);   // Town
     EXPECT_TRUE(main_menu_only());
     EXPECT_TRUE(shown("FullSizeAd"));
@@ -842,7 +842,7 @@ TEST_F(MenuPointer, ATapOnTheUpgradesPanelsBlankSpacePressesNothingBeneath) {
     steps(4 * 60 + 10);  // the card's close button comes 2 s after the card
     tap(1920 - 24 - 55, 24 + 55);
     ASSERT_FALSE(shown("FullSizeAd"));
-    tap(1580, 492);  // UPGRADES
+    tap(1443, 499);  // UPGRADES
     ASSERT_TRUE(shown("UpgradePanel"));
     ASSERT_TRUE(shown("playbutton"));
     tap(1780, 200);  // blank panel over PLAY
