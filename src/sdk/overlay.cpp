@@ -97,22 +97,23 @@ void full_screen(Overlay& o, MobileAds& ads, const MobileAds::Showing& s) {
         o.items.push_back({{460, 580, 1000, 24}, {0.8f, 0.8f, 0.8f}, 1, "", 0, {}});
         o.items.push_back({{460, 580, 1000 * done, 24}, kAccent, 1, "", 0, {}});
     }
-    o.items.push_back({{760, 760, 400, 110}, kAccent, 1, "Learn more", 44, [&ads] { ads.click(); }});
-    o.items.push_back({{1440, 160, 100, 80}, kInk, 1, "X", 48, [&ads] { ads.close_button(); }});
+    // Thumb-sized on a phone: 130 units are 44 px on a 390 px high screen with a home bar.
+    o.items.push_back({{760, 750, 400, 130}, kAccent, 1, "Learn more", 44, [&ads] { ads.click(); }});
+    o.items.push_back({{1420, 150, 130, 130}, kInk, 1, "X", 48, [&ads] { ads.close_button(); }});
 }
 
 void consent_form(Overlay& o, ConsentSdk& consent) {
     o.blocks_input = true;
     o.items.push_back({{0, 0, 1920, 1080}, kInk, 0.7f, "", 0, {}});
     o.items.push_back({{460, 220, 1000, 640}, kPaper, 1, "", 0, {}});
-    o.items.push_back({{500, 250, 920, 90}, kInk, 0, "Hoofshot asks for your consent", 52, {}});
+    o.items.push_back({{500, 250, 800, 90}, kInk, 0, "Hoofshot asks for your consent", 52, {}});
     o.items.push_back({{500, 370, 920, 70}, kInk, 0, "to use your data for the adverts it shows.", 38, {}});
     o.items.push_back({{500, 440, 920, 70}, kInk, 0, "You can play either way.", 38, {}});
-    o.items.push_back({{520, 640, 420, 120}, kAccent, 1, "Consent", 46, [&consent] { consent.answer(); }});
-    o.items.push_back({{980, 640, 420, 120}, {0.55f, 0.55f, 0.58f}, 1, "Do not consent", 46, [&consent] {
+    o.items.push_back({{520, 630, 420, 130}, kAccent, 1, "Consent", 46, [&consent] { consent.answer(); }});
+    o.items.push_back({{980, 630, 420, 130}, {0.55f, 0.55f, 0.58f}, 1, "Do not consent", 46, [&consent] {
                            consent.answer();
                        }});
-    o.items.push_back({{1380, 230, 70, 70}, kInk, 1, "X", 40, [&consent] { consent.dismiss(); }});
+    o.items.push_back({{1320, 230, 130, 130}, kInk, 1, "X", 40, [&consent] { consent.dismiss(); }});
 }
 
 }  // namespace
