@@ -301,6 +301,17 @@ TEST_P(Presses, OnANotchedScreenEveryRunControlKeepsClearOfTheNotch) {
         [this](std::string_view screen, std::string_view) { every_control_thumb_sized(screen); });
 }
 
+// The paddock's two screens, the ride and its pause panel, each checked every way.
+TEST_P(Presses, ThePaddocksScreensTakeTapsStayWholeAndAreThumbSized) {
+    load("Paddock");
+    for (const char* shown : {"gameplay", "pausepanel"}) {
+        if (std::string_view(shown) == "pausepanel") click("pausebutton");
+        every_button_presses(shown, shown);
+        every_widget_inside(shown, shown);
+        every_control_thumb_sized(shown);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, Presses,
                          testing::Values(std::pair{1280.0f, 720.0f}, std::pair{844.0f, 390.0f},
                                          std::pair{1024.0f, 768.0f}),
