@@ -90,7 +90,7 @@ test("a cancelled touch presses nothing; the same touch ended presses the button
   await until(page, (d) => !d.promo.card, 5000);
   const cdp = await context.newCDPSession(page);
   // UPGRADES, in canvas units of 1920 x 1080 drawn at 1280 x 720.
-  const at = [{ x: (1580 * 2) / 3, y: (492 * 2) / 3, id: 1 }];
+  const at = [{ x: (1443 * 2) / 3, y: (499 * 2) / 3, id: 1 }];
   const later = async () => {
     const t = (await dump(page)).t + 0.5;
     return until(page, (d) => d.t >= t, 10000);
