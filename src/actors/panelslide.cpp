@@ -21,10 +21,16 @@ void panelslide::on_enable() {
     elapsed_ = 0;
     arrived_ = false;
     // Resting places are read afresh each time: the panel is shown once a crash, at rest.
-    std::vector<platform::Widget*> widgets;
-    collect(object(), panel, widgets);
     riders_.clear();
-    for (auto* w : widgets) riders_.push_back({w, w->rect.x});
+    rect_ = object().get<platform::RectTransform>();
+    // A panel laid out in rectangles carries its widgets along; without, each widget rides alone.
+    if (rect_) {
+        rest_ = rect_->position.x;
+    } else {
+        std::vector<platform::Widget*> widgets;
+        collect(object(), panel, widgets);
+        for (auto* w : widgets) riders_.push_back({w, w->rect.x});
+    }
     place(ui().screen_width() - restx);
 }
 
@@ -35,6 +41,10 @@ void panelslide::on_disable() {
 }
 
 void panelslide::place(float offset) {
+    if (rect_) {
+        rect_->position.x = rest_ + offset;
+        return;
+    }
     if (panel) panel->rect.x = restx + offset;
     for (auto& r : riders_) r.widget->rect.x = r.restx + offset;
 }

@@ -30,7 +30,9 @@ private:
         platform::Widget* widget;
         float restx;
     };
-    std::vector<Rider> riders_;  // the panel's widgets with their resting x
+    std::vector<Rider> riders_;                // the panel's widgets with their resting x
+    platform::RectTransform* rect_ = nullptr;  // the panel's rectangle, when it is laid out
+    float rest_ = 0;                           // its resting position
     float elapsed_ = 0;
     bool arrived_ = true;
 };

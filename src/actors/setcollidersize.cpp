@@ -5,7 +5,11 @@
 void SetColliderSize::on_enable() {
     auto* area = object().get<platform::BoxCollider2D>();
     const auto* widget = object().get<platform::Widget>();
-    if (area && widget) area->size = {widget->rect.width, widget->rect.height};
+    if (!area || !widget) return;
+    // A laid-out rectangle is worked out now: the widget's own rect is only set after the frame.
+    const auto* placed = object().get<platform::RectTransform>();
+    const platform::Rect r = placed ? placed->canvas_rect() : widget->rect;
+    area->size = {r.width, r.height};
 }
 
 const platform::Bindings& SetColliderSize::bindings() {

@@ -112,14 +112,15 @@ void write_promo_section(engine::JsonWriter& j, engine::World& world) {
 
 namespace {
 
-// Where each button a player can press is drawn, so a test presses what a player sees.
+// Where each button a player can press takes presses (its clickable area, which may be larger
+// than what is drawn), so a test presses and measures what a player's finger meets.
 void write_button_rects(engine::JsonWriter& j, engine::World& world, float pixels_per_unit) {
     const render::CanvasLayout layout(world.ui().screen_width(), world.ui().screen_height());
     j.key("rects").begin_array();
     for (auto* o : world.objects())
         if (o->active_in_hierarchy())
             if (auto* b = o->get<platform::Button>(); b && b->interactable) {
-                render::ScreenRect r = layout.place(b->rect);
+                render::ScreenRect r = layout.place(platform::clickable_area(*b));
                 // Inside a scroll view only the part in view is drawn; a button wholly out of it is not.
                 if (b->clipped) {
                     const render::ScreenRect c = layout.place(b->clip);

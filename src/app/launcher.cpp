@@ -260,6 +260,7 @@ engine::WorldConfig world_config(const Options& o, const Launch& launch, Progres
         config.screen_width = static_cast<float>(w);
         config.screen_height = static_cast<float>(h);
     }
+    config.safe_area = {o.safe_area[0], o.safe_area[1], o.safe_area[2], o.safe_area[3]};
     config.sdks.consent_file = progress.path.parent_path() / "consent";
     config.sdks.region_requires_consent = o.consent_required;
     config.sdks.log = &progress.log;

@@ -153,6 +153,25 @@ const std::array kOptions = {
            [](O& o, N n, V v) { return (o.size = parse_size(v)) ? "" : bad(n, v); },
            "the window's or the screenshot's size in pixels (default 1280x720); a\n"
            "headless run lays its screen out at that size (default 1920x1080)"},
+    Option{"--safe-area", Kind::value, "INSETS", "L,T,R,B: four numbers of pixels, each 0..8192, joined by commas",
+           Build::desktop, "",
+           [](O& o, N n, V v) {
+               std::array<float, 4> in{};
+               std::size_t at = 0;
+               for (std::size_t i = 0; i < in.size(); ++i) {
+                   const std::size_t comma = i + 1 < in.size() ? v.find(',', at) : v.size();
+                   double d = 0;
+                   if (comma == std::string::npos || !platform::parse_number(v.substr(at, comma - at), d) ||
+                       !(d >= 0 && d <= 8192))
+                       return bad(n, v);
+                   in[i] = static_cast<float>(d);
+                   at = comma + 1;
+               }
+               o.safe_area = in;
+               return std::string();
+           },
+           "L,T,R,B: a phone's notch and corners, how many pixels in from the left,\n"
+           "top, right and bottom edges the counters, buttons and panels keep"},
     Option{"--wallclock", Kind::value, "T|now", "a local time YYYY-MM-DDTHH:MM:SS or now", Build::desktop, "",
            [](O& o, N n, V v) {
                if (v != "now" && !engine::ticks_from_iso(v)) return bad(n, v);

@@ -3,6 +3,7 @@
 // --help, and the browser build's arguments and page parameters. Each option names the builds
 // that know it; an option a build does not know is refused there as unknown.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -52,6 +53,7 @@ struct Options {
     std::vector<Shot> shots;
     bool shot_waits_for_at = false;
     std::optional<std::pair<int, int>> size;
+    std::array<float, 4> safe_area{};   // --safe-area: left, top, right, bottom, in pixels
     std::string services_url;           // the shared leaderboard's server; empty: the local stand-in only
     std::optional<std::string> verify;  // a replay to prove
     std::optional<std::string> replay;  // a replay to ride headless

@@ -61,7 +61,8 @@ BindingsOf<W>& widget(BindingsOf<W>& b) {
     return b.field("rect", &W::rect)
         .field("lets_presses_through", &W::lets_presses_through)
         .field("clipped", &W::clipped)
-        .field("clip", &W::clip);
+        .field("clip", &W::clip)
+        .field("outside_parent", &W::outside_parent);
 }
 
 const Bindings& collider_bindings() {
@@ -162,10 +163,12 @@ ComponentTypes make_game_types() {
                                      .field("pivot", &RectTransform::pivot)
                                      .field("position", &RectTransform::position)
                                      .field("size", &RectTransform::size)
-                                     .field("fill", &RectTransform::fill);
+                                     .field("fill", &RectTransform::fill)
+                                     .field("fit", &RectTransform::fit);
     t.add<RectTransform>("RectTransform", rect);
-    static const Bindings scaler =
-        BindingsOf<CanvasScaler>().field("reference_resolution", &CanvasScaler::reference_resolution);
+    static const Bindings scaler = BindingsOf<CanvasScaler>()
+                                       .field("reference_resolution", &CanvasScaler::reference_resolution)
+                                       .field("match", &CanvasScaler::match);
     t.add<CanvasScaler>("CanvasScaler", scaler);
     static const Bindings layout =
         BindingsOf<HorizontalLayout>().field("spacing", &HorizontalLayout::spacing);

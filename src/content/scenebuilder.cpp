@@ -233,6 +233,8 @@ void SceneBuilder::build_each(const Block& b) {
 
 namespace {
 
+constexpr float kCanvasWidth = 1920, kCanvasHeight = 1080;  // what a scene's rects are drawn on
+
 // A widget's rectangle where its rect already puts it, measured from its parent widget's corner; a
 // group's the whole of its parent's. An object laid out in rectangles already keeps its own, and
 // so does everything under it.
@@ -251,6 +253,46 @@ void place_in_rectangles(SceneObject& o, platform::Vec2 parent_origin) {
     for (SceneObject* c : o.children()) place_in_rectangles(*c, origin);
 }
 
+// A widget on the screen keeps to the edge or the middle that its third of the reference canvas
+// is at, on each axis, so a wide screen spreads counters and corner buttons out to its edges; a
+// group spread on the screen covers it, and its widgets do the same.
+void spread_on_screen(SceneObject& o) {
+    if (o.get<platform::RectTransform>()) return;
+    auto& r = o.add<platform::RectTransform>();
+    const auto* w = o.get<platform::Widget>();
+    if (!w) {
+        r.size = {0, 0};
+        r.fill = {1, 1};
+        for (SceneObject* c : o.children()) spread_on_screen(*c);
+        return;
+    }
+    auto third = [](float from, float length, float canvas) {
+        const float centre = from + length / 2;
+        return centre < canvas / 3 ? 0.0f : centre > canvas * 2 / 3 ? 1.0f : 0.5f;
+    };
+    r.anchor = r.pivot = {third(w->rect.x, w->rect.width, kCanvasWidth),
+                          third(w->rect.y, w->rect.height, kCanvasHeight)};
+    r.size = {w->rect.width, w->rect.height};
+    r.position = {w->rect.x + r.pivot.x * w->rect.width - r.anchor.x * kCanvasWidth,
+                  w->rect.y + r.pivot.y * w->rect.height - r.anchor.y * kCanvasHeight};
+    for (SceneObject* c : o.children()) place_in_rectangles(*c, {w->rect.x, w->rect.y});
+}
+
+// A group on the screen is a panel drawn on the whole reference canvas: it stays whole in the
+// middle of any screen, scaled to fit, and its parts together on it.
+void place_on_screen(SceneObject& o, const std::vector<std::string>& spread) {
+    if (o.get<platform::RectTransform>()) return;
+    if (o.get<platform::Widget>() || std::find(spread.begin(), spread.end(), o.name()) != spread.end()) {
+        spread_on_screen(o);
+        return;
+    }
+    auto& r = o.add<platform::RectTransform>();
+    r.anchor = r.pivot = {0.5f, 0.5f};
+    r.size = {kCanvasWidth, kCanvasHeight};
+    r.fit = true;
+    for (SceneObject* c : o.children()) place_in_rectangles(*c, {0, 0});
+}
+
 }  // namespace
 
 // [rectangles under="PATH"]: everything under the object laid out in rectangles from the rects its
@@ -261,8 +303,16 @@ void SceneBuilder::build_rectangles(const Block& b) {
     std::string why;
     SceneObject* top = object(*under, why);
     if (!top) fail(b.line, "under should be " + why);
-    if (!b.properties.empty()) fail(b.properties.front().line, "rectangles takes no lines");
-    for (SceneObject* c : top->children()) place_in_rectangles(*c, {0, 0});
+    std::vector<std::string> spread;
+    for (const Property& p : b.properties) {
+        if (p.key != "spread") fail(p.line, "rectangles takes only spread = NAMES");
+        for (std::size_t at = 0; at < p.value.size();) {
+            const std::size_t space = std::min(p.value.find(' ', at), p.value.size());
+            if (space > at) spread.emplace_back(p.value.substr(at, space - at));
+            at = space + 1;
+        }
+    }
+    for (SceneObject* c : top->children()) place_on_screen(*c, spread);
 }
 
 // Fields set later than the component was added: they name objects made after it. With several

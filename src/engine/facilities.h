@@ -111,9 +111,11 @@ private:
 
 class UiState final : public platform::Ui {
 public:
-    UiState(float w, float h) : width_(w), height_(h) {}
+    UiState(float w, float h, platform::Insets safe = {}) : width_(w), height_(h), safe_(safe) {}
     float screen_width() const override { return width_; }
     float screen_height() const override { return height_; }
+    platform::Insets safe_area() const override { return safe_; }
+    void set_safe_area(platform::Insets safe) { safe_ = safe; }
     void set_screen(float w, float h) {
         width_ = w;
         height_ = h;
@@ -121,6 +123,7 @@ public:
 
 private:
     float width_, height_;
+    platform::Insets safe_;
 };
 
 // 100-ns ticks since 0001-01-01 00:00:00 of a local date and time written YYYY-MM-DDTHH:MM:SS,

@@ -3,24 +3,56 @@
 #include "platform/ui.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/uilayout.h"
 #include "engine/world.h"
 
 namespace platform {
 
 namespace {
-constexpr Rect kCanvas{0, 0, 1920, 1080};
+constexpr float kReferenceWidth = 1920, kReferenceHeight = 1080;
 
-// The scaler over a top-level rectangle: on its own object or an ancestor.
-float root_scale(const SceneObject& o) {
-    for (const SceneObject* p = &o; p; p = p->parent())
-        if (auto* scaler = p->get<CanvasScaler>()) return scaler->scale_factor();
-    return 1;
+// Where a rectangle lies, found from its parent's the same way the layout does it each frame.
+engine::UiLayout::Placed placed(const RectTransform& r) {
+    if (const RectTransform* p = r.parent_rect()) return engine::UiLayout::place_in(placed(*p), r);
+    return engine::UiLayout::place_in(engine::UiLayout::root(r, r.object().world().ui()), r);
 }
 }  // namespace
 
-float CanvasScaler::scale_factor() const {
-    return reference_resolution.x > 0 ? kCanvas.width / reference_resolution.x : 1;
+float canvas_pixels(float screen_width, float screen_height) {
+    if (screen_width <= 0 || screen_height <= 0) return 1;
+    return std::min(screen_width / kReferenceWidth, screen_height / kReferenceHeight);
+}
+
+Rect screen_canvas(float screen_width, float screen_height) {
+    const float s = canvas_pixels(screen_width, screen_height);
+    const float w = screen_width > 0 ? screen_width / s : kReferenceWidth;
+    const float h = screen_height > 0 ? screen_height / s : kReferenceHeight;
+    return {(kReferenceWidth - w) / 2, (kReferenceHeight - h) / 2, w, h};
+}
+
+Rect safe_canvas(float screen_width, float screen_height, Insets safe) {
+    const Rect shown = screen_canvas(screen_width, screen_height);
+    const float k = canvas_pixels(screen_width, screen_height);
+    const float left = std::max(0.0f, safe.left) / k, top = std::max(0.0f, safe.top) / k;
+    const float right = std::max(0.0f, safe.right) / k, bottom = std::max(0.0f, safe.bottom) / k;
+    return {shown.x + left, shown.y + top, std::max(0.0f, shown.width - left - right),
+            std::max(0.0f, shown.height - top - bottom)};
+}
+
+float CanvasScaler::scale_factor(float screen_width, float screen_height) const {
+    if (reference_resolution.x <= 0 || reference_resolution.y <= 0 || screen_width <= 0 || screen_height <= 0)
+        return 1;
+    // Pixels per unit, weighed between the width's and the height's on a log scale; exact on a
+    // screen of the reference's shape.
+    const float by_width = screen_width / reference_resolution.x;
+    const float by_height = screen_height / reference_resolution.y;
+    const float m = std::clamp(match, 0.0f, 1.0f);
+    const float pixels = by_width == by_height
+                             ? by_width
+                             : std::exp(std::log(by_width) + (std::log(by_height) - std::log(by_width)) * m);
+    return pixels / canvas_pixels(screen_width, screen_height);
 }
 
 RectTransform* RectTransform::parent_rect() const {
@@ -30,30 +62,22 @@ RectTransform* RectTransform::parent_rect() const {
 }
 
 float RectTransform::scale() const {
-    const RectTransform* p = parent_rect();
-    return p ? p->scale() : root_scale(object());
+    return placed(*this).scale;
 }
 
 Vec2 RectTransform::world_position() const {
-    const RectTransform* p = parent_rect();
-    const Rect parent = p ? p->canvas_rect() : kCanvas;
+    const Rect r = canvas_rect();
+    const Vec2 own = rect_size();
     const float s = scale();
-    return {parent.x + anchor.x * parent.width + position.x * s,
-            parent.y + anchor.y * parent.height + position.y * s};
+    return {r.x + pivot.x * own.x * s, r.y + pivot.y * own.y * s};
 }
 
 Vec2 RectTransform::rect_size() const {
-    if (fill.x == 0 && fill.y == 0) return size;
-    const RectTransform* p = parent_rect();
-    const Vec2 parent = p ? p->rect_size() : Vec2{kCanvas.width / scale(), kCanvas.height / scale()};
-    return {size.x + fill.x * parent.x, size.y + fill.y * parent.y};
+    return placed(*this).size;
 }
 
 Rect RectTransform::canvas_rect() const {
-    const Vec2 at = world_position();
-    const float s = scale();
-    const Vec2 own = rect_size();
-    return {at.x - pivot.x * own.x * s, at.y - pivot.y * own.y * s, own.x * s, own.y * s};
+    return placed(*this).rect;
 }
 
 void Image::set_native_size() {

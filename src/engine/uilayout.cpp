@@ -32,7 +32,13 @@ Rect intersect(const Rect& a, const Rect& b) {
 }
 
 constexpr float kDragThreshold = 10;  // canvas units
-constexpr Rect kCanvasRect{0, 0, 1920, 1080};
+
+// The scaler over a top-level rectangle: on its own object or an ancestor.
+const platform::CanvasScaler* scaler_over(const SceneObject& o) {
+    for (const SceneObject* p = &o; p; p = p->parent())
+        if (auto* scaler = p->get<platform::CanvasScaler>()) return scaler;
+    return nullptr;
+}
 
 }  // namespace
 
@@ -79,7 +85,9 @@ void UiLayout::drag(const std::vector<platform::Touch>& touches, float screen_wi
         auto* view = s->object().get<RectTransform>();
         if (!view || !s->content) continue;
         for (const auto& t : touches) {
-            const platform::Vec2 p{t.x * 1920 / screen_width, (screen_height - t.y) * 1080 / screen_height};
+            const Rect screen = platform::screen_canvas(screen_width, screen_height);
+            const float k = platform::canvas_pixels(screen_width, screen_height);
+            const platform::Vec2 p{screen.x + t.x / k, screen.y + (screen_height - t.y) / k};
             if (t.phase == platform::TouchPhase::Began) {
                 // A backend that works out what the touch went down on has said which view it drags.
                 const bool mine = t.scroll_view ? *t.scroll_view == s->object().id()
@@ -98,8 +106,9 @@ void UiLayout::drag(const std::vector<platform::Touch>& touches, float screen_wi
                 for (auto& l : listeners) l();
             }
             if (s->dragging_) {
-                // Canvas units back into the content's own: its parent's units.
-                const float k = s->content->scale();
+                // Canvas units back into the content's position's: its parent's units.
+                const RectTransform* up = s->content->parent_rect();
+                const float k = up ? up->scale() : s->content->scale();
                 if (k > 0) {
                     if (s->horizontal) s->content->position.x += d.x / k;
                     if (s->vertical) s->content->position.y += d.y / k;
@@ -112,7 +121,8 @@ void UiLayout::drag(const std::vector<platform::Touch>& touches, float screen_wi
     }
 }
 
-void UiLayout::layout() {
+void UiLayout::layout(const platform::Ui& screen) {
+    screen_ = &screen;
     for (auto* row : rows_) {
         const SceneObject& o = row->object();
         if (!o.active_in_hierarchy()) continue;
@@ -132,8 +142,6 @@ void UiLayout::layout() {
             x += r->size.x + row->spacing;
         }
     }
-    // Each rectangle is placed once, from its parent's placing: a screen of nested rectangles
-    // costs one step per rectangle, not one walk to the canvas each.
     placed_.clear();
     for (auto* r : rects_) {
         const SceneObject& o = r->object();
@@ -150,23 +158,27 @@ void UiLayout::layout() {
     }
 }
 
-const UiLayout::Placed& UiLayout::place(const RectTransform& r) {
-    if (auto it = placed_.find(&r); it != placed_.end()) return it->second;
-    Placed parent;
-    if (const RectTransform* p = r.parent_rect()) {
-        parent = place(*p);
-    } else {
-        parent.scale = r.scale();
-        parent.rect = kCanvasRect;
-        parent.size = {kCanvasRect.width / parent.scale, kCanvasRect.height / parent.scale};
-    }
-    // The same sums as RectTransform::canvas_rect, with the parent's already done.
+UiLayout::Placed UiLayout::root(const RectTransform& r, const platform::Ui& ui) {
+    Placed screen;
+    const float w = ui.screen_width(), h = ui.screen_height();
+    const platform::CanvasScaler* scaler = scaler_over(r.object());
+    screen.scale = scaler ? scaler->scale_factor(w, h) : 1;
+    screen.rect = platform::safe_canvas(w, h, ui.safe_area());
+    screen.size = {screen.rect.width / screen.scale, screen.rect.height / screen.scale};
+    return screen;
+}
+
+UiLayout::Placed UiLayout::place_in(const Placed& parent, const RectTransform& r) {
     Placed me;
-    me.scale = parent.scale;
     me.size = {r.size.x + r.fill.x * parent.size.x, r.size.y + r.fill.y * parent.size.y};
+    float fit = 1;
+    if (r.fit && me.size.x > 0 && me.size.y > 0)
+        fit = std::min(parent.size.x / me.size.x, parent.size.y / me.size.y);
+    me.scale = parent.scale * fit;
     const float s = me.scale;
-    const float x = parent.rect.x + r.anchor.x * parent.rect.width + r.position.x * s;
-    const float y = parent.rect.y + r.anchor.y * parent.rect.height + r.position.y * s;
+    // The position is in the parent's units; the size, scaled to fit, in its own.
+    const float x = parent.rect.x + r.anchor.x * parent.rect.width + r.position.x * parent.scale;
+    const float y = parent.rect.y + r.anchor.y * parent.rect.height + r.position.y * parent.scale;
     me.rect = {x - r.pivot.x * me.size.x * s, y - r.pivot.y * me.size.y * s, me.size.x * s, me.size.y * s};
     me.clips = parent.clips;
     me.clip = parent.clip;
@@ -174,6 +186,15 @@ const UiLayout::Placed& UiLayout::place(const RectTransform& r) {
         me.clip = me.clips ? intersect(me.clip, me.rect) : me.rect;
         me.clips = true;
     }
+    return me;
+}
+
+// Each rectangle is placed once a frame, from its parent's placing: a screen of nested rectangles
+// costs one step per rectangle, not one walk to the screen each.
+const UiLayout::Placed& UiLayout::place(const RectTransform& r) {
+    if (auto it = placed_.find(&r); it != placed_.end()) return it->second;
+    const RectTransform* p = r.parent_rect();
+    const Placed me = place_in(p ? place(*p) : root(r, *screen_), r);
     return placed_.emplace(&r, me).first->second;
 }
 

@@ -20,7 +20,7 @@ World::World(WorldConfig config, platform::PrefsStore& prefs, LogSink& log)
       log_(log),
       clock_(config_.seed),
       input_(config_.screen_width, config_.screen_height),
-      ui_(config_.screen_width, config_.screen_height),
+      ui_(config_.screen_width, config_.screen_height, config_.safe_area),
       app_(log, clock_),
       hooks_(make_stand_in_hooks(*this, log, config_.sdks)) {
     if (config_.fresh_start) config_.fresh_start();
@@ -449,7 +449,7 @@ bool World::step(double unscaled_dt) {
     }
 
     // Layout: the laid-out widgets' canvas rectangles, from where the scripts left them.
-    ui_layout_.layout();
+    ui_layout_.layout(ui_);
 
     // 10. Physics: contacts that started this frame go to the scripts on both sides.
     deliver_contacts();

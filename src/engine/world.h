@@ -41,7 +41,8 @@ inline constexpr double kMinLoadSeconds = 0.25;
 struct WorldConfig {
     std::uint64_t seed = 1;
     float screen_width = 1920, screen_height = 1080;
-    StandInSettings sdks;  // the outside SDKs' stand-ins
+    platform::Insets safe_area;  // the screen's notch and corners, in pixels
+    StandInSettings sdks;        // the outside SDKs' stand-ins
     // Runs first when the world is constructed, and never again: a game's values that outlive its
     // scene loads (run-wide flags, scores) start afresh with every world, as with every launch.
     std::function<void()> fresh_start;
@@ -159,6 +160,7 @@ public:
     const std::string& active_name() const override { return active_scene_; }
 
     // The window's size in pixels: what scripts read as the screen, and what swipes are judged by.
+    void set_safe_area(platform::Insets safe) { ui_.set_safe_area(safe); }
     void set_screen(float width, float height) {
         if (journal_) journal_->screen(width, height);
         ui_.set_screen(width, height);

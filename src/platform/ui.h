@@ -1,6 +1,10 @@
 #pragma once
 // The user-interface model: labels, images, buttons and sliders on scene objects. A widget is
-// shown when its object is active in hierarchy; rect is its place on a 1920 x 1080 canvas.
+// shown when its object is active in hierarchy; rect is its place on the canvas.
+//
+// The canvas is the 1920 x 1080 reference scaled evenly until it just fits the screen, centred:
+// the screen shows all of it and, on a screen wider or taller than 16:9, more on one axis. Canvas
+// units keep their place on every screen; screen_canvas() says which of them the screen shows.
 //
 // A widget whose object also has a RectTransform is laid out instead: once a frame, after the
 // after-frame calls, its rect is worked out from its RectTransform in the parent's rectangle, and
@@ -27,6 +31,19 @@ struct Rect {
     float x = 0, y = 0, width = 100, height = 100;  // canvas units, origin top-left
 };
 
+// How far in from each edge of the screen everything shows whole, in pixels: past a phone's
+// notch, its rounded corners and its home bar.
+struct Insets {
+    float left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// Screen pixels per canvas unit, the part of the canvas a screen of that size shows, and the
+// part of that inside the insets: where rectangles under no parent rectangle are laid out, so
+// counters, corner buttons and panels keep clear of a notch.
+float canvas_pixels(float screen_width, float screen_height);
+Rect screen_canvas(float screen_width, float screen_height);
+Rect safe_canvas(float screen_width, float screen_height, Insets safe);
+
 // A press lands on the topmost shown widget under the pointer, and goes to the nearest button or
 // slider among its object and the object's ancestors (a drag to the nearest scroll view), or to
 // nothing: a panel's blank space takes the press. A decoration drawn over something that should
@@ -35,6 +52,9 @@ class Widget : public Component {
 public:
     Rect rect;
     bool lets_presses_through = false;
+    // Drawn past its parent widget's rectangle, or its panel's backdrop, on purpose (a badge
+    // hanging over a corner); everything else keeps inside.
+    bool outside_parent = false;
     // Inside a scroll view only the part within clip shows (canvas units).
     bool clipped = false;
     Rect clip;
@@ -48,8 +68,8 @@ struct Sprite {
     const Texture* texture = nullptr;
 };
 
-// A rectangle placed in its parent's: the nearest ancestor with a RectTransform, else the canvas
-// (1920 x 1080, or a CanvasScaler's reference resolution). Units are the parent's, y grows down.
+// A rectangle placed in its parent's: the nearest ancestor with a RectTransform, else the screen
+// (in canvas units, or a CanvasScaler's). Units are the parent's, y grows down.
 class RectTransform : public Component {
 public:
     Vec2 anchor{0, 0};  // the point of the parent's rectangle positions are measured from (0..1)
@@ -57,25 +77,33 @@ public:
     Vec2 position{};    // the pivot's offset from the anchor
     Vec2 size{100, 100};
     Vec2 fill{0, 0};  // fractions of the parent's size added to size: (1, 1) and a size of 0 fill it
+    // Scales evenly, with everything under it, to the largest size that fits in its parent: a
+    // panel drawn for 16:9 stays whole on a phone's 19.5:9 and a tablet's 4:3.
+    bool fit = false;
 
     // Width and height in this rectangle's units, fill included.
     Vec2 rect_size() const;
 
     // The nearest ancestor's RectTransform, or nullptr under the canvas itself.
     RectTransform* parent_rect() const;
-    // Canvas units per unit of this rectangle.
+    // Canvas units per unit of this rectangle (of its size and its children; its position is in
+    // its parent's units).
     float scale() const;
     Rect canvas_rect() const;
     // The pivot on the canvas: where the rectangle is in the world.
     Vec2 world_position() const;
 };
 
-// Sets the units of everything under it: the canvas's width is reference_resolution.x units
-// (the scaler matches width), so a reference of the screen's pixels makes one unit one pixel.
+// Sets the units of everything under it from the screen: a unit is the screen's width over
+// reference_resolution.x (match 0), its height over reference_resolution.y (match 1), or between
+// the two, weighed by match on a log scale, as the interface toolkits do. A reference of the
+// screen's pixels makes one unit one pixel, whatever the match.
 class CanvasScaler : public Component {
 public:
     Vec2 reference_resolution{1920, 1080};
-    float scale_factor() const;
+    float match = 0;
+    // Canvas units per unit, on a screen of that size.
+    float scale_factor(float screen_width, float screen_height) const;
 };
 
 // Lays its object's children out in a row centred in its rectangle, in child order.
@@ -223,6 +251,7 @@ public:
     virtual ~Ui() = default;
     virtual float screen_width() const = 0;
     virtual float screen_height() const = 0;
+    virtual Insets safe_area() const { return {}; }
 };
 
 }  // namespace platform

@@ -345,7 +345,7 @@ SceneObject& GameServicesClient::open_screen(Screen which, const char* title) {
     text(scene_, root, "gameservicesplayer", {500, 170, 920, 50},
          signed_in_ ? "Signed in as " + settings_.player : "Not signed in", 32);
     auto& close = scene_.create("gameservicesclose", &root).add<platform::Button>();
-    close.rect = {860, 920, 200, 80};
+    close.rect = {810, 890, 300, 124};  // thumb-sized on a phone
     text(scene_, close.object(), "gameservicescloselabel", close.rect, "Close", 44);
     const std::uint32_t id = root.id();
     close.add_listener(

@@ -46,15 +46,36 @@ Rect anchored(const MobileAds::Banner& b) {
     return {centre, middle, w, h};
 }
 
+platform::Vec2 edge(AdPosition p) {
+    switch (p) {
+        case AdPosition::Top:
+            return {0.5f, 0};
+        case AdPosition::Bottom:
+            return {0.5f, 1};
+        case AdPosition::TopLeft:
+            return {0, 0};
+        case AdPosition::TopRight:
+            return {1, 0};
+        case AdPosition::BottomLeft:
+            return {0, 1};
+        case AdPosition::BottomRight:
+            return {1, 1};
+        case AdPosition::Center:
+            break;
+    }
+    return {0.5f, 0.5f};
+}
+
 void banner(Overlay& o, const MobileAds::Banner& b) {
     const Rect r = anchored(b);
-    o.items.push_back({r, kTestAdGreen, 1, "", 0, {}});
+    o.items.push_back({r, kTestAdGreen, 1, "", 0, {}, edge(b.position)});
     o.items.push_back({{r.x + 8, r.y + 8, r.width - 16, r.height - 16},
                        kPaper,
                        1,
                        "Test banner: nicely done!",
                        std::min(36.0f, r.height * 0.45f),
-                       {}});
+                       {},
+                       edge(b.position)});
 }
 
 void full_screen(Overlay& o, MobileAds& ads, const MobileAds::Showing& s) {
@@ -76,22 +97,23 @@ void full_screen(Overlay& o, MobileAds& ads, const MobileAds::Showing& s) {
         o.items.push_back({{460, 580, 1000, 24}, {0.8f, 0.8f, 0.8f}, 1, "", 0, {}});
         o.items.push_back({{460, 580, 1000 * done, 24}, kAccent, 1, "", 0, {}});
     }
-    o.items.push_back({{760, 760, 400, 110}, kAccent, 1, "Learn more", 44, [&ads] { ads.click(); }});
-    o.items.push_back({{1440, 160, 100, 80}, kInk, 1, "X", 48, [&ads] { ads.close_button(); }});
+    // Thumb-sized on a phone: 130 units are 44 px on a 390 px high screen with a home bar.
+    o.items.push_back({{760, 750, 400, 130}, kAccent, 1, "Learn more", 44, [&ads] { ads.click(); }});
+    o.items.push_back({{1420, 150, 130, 130}, kInk, 1, "X", 48, [&ads] { ads.close_button(); }});
 }
 
 void consent_form(Overlay& o, ConsentSdk& consent) {
     o.blocks_input = true;
     o.items.push_back({{0, 0, 1920, 1080}, kInk, 0.7f, "", 0, {}});
     o.items.push_back({{460, 220, 1000, 640}, kPaper, 1, "", 0, {}});
-    o.items.push_back({{500, 250, 920, 90}, kInk, 0, "Hoofshot asks for your consent", 52, {}});
+    o.items.push_back({{500, 250, 800, 90}, kInk, 0, "Hoofshot asks for your consent", 52, {}});
     o.items.push_back({{500, 370, 920, 70}, kInk, 0, "to use your data for the adverts it shows.", 38, {}});
     o.items.push_back({{500, 440, 920, 70}, kInk, 0, "You can play either way.", 38, {}});
-    o.items.push_back({{520, 640, 420, 120}, kAccent, 1, "Consent", 46, [&consent] { consent.answer(); }});
-    o.items.push_back({{980, 640, 420, 120}, {0.55f, 0.55f, 0.58f}, 1, "Do not consent", 46, [&consent] {
+    o.items.push_back({{520, 630, 420, 130}, kAccent, 1, "Consent", 46, [&consent] { consent.answer(); }});
+    o.items.push_back({{980, 630, 420, 130}, {0.55f, 0.55f, 0.58f}, 1, "Do not consent", 46, [&consent] {
                            consent.answer();
                        }});
-    o.items.push_back({{1380, 230, 70, 70}, kInk, 1, "X", 40, [&consent] { consent.dismiss(); }});
+    o.items.push_back({{1320, 230, 130, 130}, kInk, 1, "X", 40, [&consent] { consent.dismiss(); }});
 }
 
 }  // namespace
@@ -105,9 +127,9 @@ Overlay overlay(StandIns& sdks) {
     return o;
 }
 
-bool Overlay::press(const std::function<bool(const Rect&)>& under) const {
+bool Overlay::press(const std::function<bool(const Rect&, platform::Vec2)>& under) const {
     for (auto it = items.rbegin(); it != items.rend(); ++it)
-        if (it->press && under(it->rect)) {
+        if (it->press && under(it->rect, it->keep_to)) {
             it->press();
             return true;
         }
@@ -115,8 +137,9 @@ bool Overlay::press(const std::function<bool(const Rect&)>& under) const {
 }
 
 bool Overlay::press(float x, float y) const {
-    return press(
-        [x, y](const Rect& r) { return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height; });
+    return press([x, y](const Rect& r, platform::Vec2) {
+        return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+    });
 }
 
 }  // namespace sdk

@@ -319,4 +319,14 @@ TEST(Launcher, DumpsListEachPressableButtonWhereItIsDrawn) {
     }
     // The daily reward panel is hidden: its buttons are not listed until it opens.
     EXPECT_FALSE(full.count("claimbutton"));
+
+    // A notch on either side: the menu moves in and shrinks to fit between them.
+    const auto notched = rects({"--safe-area", "60,0,60,0"});
+    for (const auto& [name, r] : notched) {
+        EXPECT_GE(r["x"].get<double>(), 60 - 0.01) << name;
+        EXPECT_LE(r["x"].get<double>() + r["w"].get<double>(), 1860 + 0.01) << name;
+    }
+    EXPECT_LT(notched.at("dailyrewardbutton")["w"].get<double>(), daily["w"].get<double>());
+    for (const char* bad : {"1,2,3", "1,2,3,4,5", "-1,0,0,0", "a,0,0,0"})
+        EXPECT_EQ(run_game(dir.path() / "prefs.sqlite3", {"--safe-area", bad}).exit_code, 2) << bad;
 }

@@ -322,10 +322,12 @@ TEST_F(ContentFilesTest, EachAndRectanglesReachEverythingUnderANode) {
     EXPECT_FALSE(world.find("outside")->get<platform::Button>()->bound_to("clickonpause"));
 
     EXPECT_EQ(world.find("Canvas")->get<platform::RectTransform>(), nullptr);
+    // A panel on the screen: the whole reference canvas, in the middle, scaled to fit.
     const auto* panel = world.find("panel")->get<platform::RectTransform>();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->fill.x, 1);
-    EXPECT_EQ(panel->size.x, 0);
+    EXPECT_TRUE(panel->fit);
+    EXPECT_EQ(panel->size.x, 1920);
+    EXPECT_EQ(panel->anchor.x, 0.5f);
     const auto* b = world.find("b")->get<platform::RectTransform>();
     EXPECT_EQ(b->position.x, 100);
     EXPECT_EQ(b->size.y, 10);
@@ -337,6 +339,8 @@ TEST_F(ContentFilesTest, EachAndRectanglesReachEverythingUnderANode) {
 
     EXPECT_EQ(error_of("[node name=\"a\"]\n[each type=\"Button\"]\n"),
               "content/fault.scene:2: each is written [each type=\"TYPE\" under=\"PATH\"]");
+    EXPECT_EQ(error_of("[node name=\"Canvas\"]\n[rectangles under=\"Canvas\"]\nfill = hud\n"),
+              "content/fault.scene:3: rectangles takes only spread = NAMES");
     EXPECT_EQ(error_of("[rectangles under=\"Canvas\"]\n"),
               "content/fault.scene:1: under should be an object the file has made before this line (no "
               "\"Canvas\")");

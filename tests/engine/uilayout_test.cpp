@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/facilities.h"
 #include "engine/memoryprefsstore.h"
 #include "engine/world.h"
+#include "render/canvas.h"
 
 namespace {
 
@@ -141,6 +144,52 @@ TEST_F(Layout, AViewSwitchedOffWhileDraggedLetsGo) {
     frame();
     EXPECT_FALSE(scroll.dragging());
     EXPECT_EQ(ended, 1);
+}
+
+// On a 19.5:9 phone the scaler's match weighs the width against the height on a log scale; a
+// rectangle laid out from the screen's right edge reaches it whatever the match, and a panel that
+// fits stays whole in the middle at the size the screen's height allows.
+TEST(PhoneLayout, TheScalerMatchesByItsFactorAndAFittedPanelStaysWholeInTheMiddle) {
+    engine::MemoryPrefsStore prefs;
+    engine::LogSink log{nullptr};
+    engine::WorldConfig config;
+    config.screen_width = 844;
+    config.screen_height = 390;
+    engine::World world{config, prefs, log};
+    const render::CanvasLayout screen(844, 390);
+    const float by_width = 844.0f / 1920, by_height = 390.0f / 1080;
+    for (float match : {0.0f, 0.5f, 1.0f}) {
+        SceneObject& canvas = world.create("canvas");
+        auto& scaler = canvas.add<platform::CanvasScaler>();
+        scaler.match = match;
+        const float pixels = std::exp((1 - match) * std::log(by_width) + match * std::log(by_height));
+        SceneObject& corner = world.create("corner", &canvas);
+        auto& c = corner.add<RectTransform>();
+        c.anchor = c.pivot = {1, 0};
+        c.size = {100, 100};
+        SceneObject& panel = world.create("panel", &canvas);
+        auto& p = panel.add<RectTransform>();
+        p.anchor = p.pivot = {0.5f, 0.5f};
+        p.size = {1920, 1080};
+        p.fit = true;
+        SceneObject& badge = world.create("badge", &panel);
+        auto& b = badge.add<RectTransform>();
+        b.anchor = b.pivot = {1, 1};
+        b.size = {100, 100};
+        world.frame(1.0 / 60);
+
+        const render::ScreenRect at = screen.place(c.canvas_rect());
+        EXPECT_NEAR(at.x + at.width, 844, 1e-3) << match;
+        EXPECT_NEAR(at.y, 0, 1e-3) << match;
+        EXPECT_NEAR(at.width, 100 * pixels, 1e-3) << match;
+        // The panel's bottom-right corner: at the screen's bottom, as far in as the panel's width.
+        const render::ScreenRect inner = screen.place(b.canvas_rect());
+        EXPECT_NEAR(inner.x + inner.width, (844 + 1920 * by_height) / 2, 1e-3) << match;
+        EXPECT_NEAR(inner.y + inner.height, 390, 1e-3) << match;
+        EXPECT_NEAR(inner.width, 100 * by_height, 1e-3) << match;
+        world.destroy(canvas);
+        world.frame(1.0 / 60);
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "engine/facilities.h"
+#include "render/canvas.h"
 #include "sdk/consentsdk.h"
 #include "sdk/dispatch.h"
 #include "sdk/overlay.h"
@@ -273,6 +274,42 @@ TEST(Overlay, TheConsentFormIsADialogWhoseButtonsAnswerOrDismissIt) {
     EXPECT_EQ(dismissed, 2);
     EXPECT_EQ(s.consent.consent_status(), platform::ConsentStatus::Obtained);
     EXPECT_TRUE(sdk::overlay(s).items.empty());
+}
+
+// On a 19.5:9 phone the full-screen advert and the consent form are one card each, whole in the
+// middle: every piece on its card (the progress fill on its track, the X in its corner), every
+// button a thumb's size.
+TEST(Overlay, OnAPhoneEachCardIsWholeAndItsButtonsAreThumbSized) {
+    const render::CanvasLayout phone(844, 390);
+    auto check = [&](const sdk::Overlay& o, const char* what) {
+        ASSERT_GE(o.items.size(), 3u) << what;
+        const render::ScreenRect card = phone.place(phone.kept_to(o.items[1].rect, o.items[1].keep_to));
+        for (std::size_t i = 2; i < o.items.size(); ++i) {
+            const auto& it = o.items[i];
+            const render::ScreenRect r = phone.place(phone.kept_to(it.rect, it.keep_to));
+            EXPECT_TRUE(r.x >= card.x && r.y >= card.y && r.x + r.width <= card.x + card.width &&
+                        r.y + r.height <= card.y + card.height)
+                << what << ": " << it.text << " " << i;
+            EXPECT_TRUE(!it.press || (r.width >= 44 && r.height >= 44)) << what << ": " << it.text;
+        }
+    };
+    sdk::StandIns ads({});
+    auto ad = loaded_rewarded(ads);
+    ASSERT_TRUE(ad);
+    ad->show([](const platform::Reward&) {});
+    frames(ads, 120);
+    check(sdk::overlay(ads), "a rewarded advert");
+
+    sdk::StandIns s({{}, true});
+    std::shared_ptr<platform::ConsentForm> form;
+    s.consent.request_consent_info_update({}, [](std::optional<platform::FormError>) {});
+    frames(s, sdk::ConsentSdk::kAnswerFrames + 1);
+    s.consent.load_form(
+        [&](std::shared_ptr<platform::ConsentForm> f, std::optional<platform::FormError>) { form = f; });
+    frames(s, sdk::ConsentSdk::kAnswerFrames + 1);
+    ASSERT_TRUE(form);
+    form->show([](std::optional<platform::FormError>) {});
+    check(sdk::overlay(s), "the consent form");
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ test("a tap lands on what is drawn on top: the upgrades panel's blank space pres
   await until(page, (d) => d.promo.close, 30000);  // the full-screen card and its close button
   await tap(1920 - 24 - 55, 24 + 55);
   await until(page, (d) => !d.promo.card, 5000);
-  await tap(1580, 492);  // UPGRADES
+  await tap(1443, 499);  // UPGRADES
   await until(page, (d) => d.active.includes("UpgradePanel"), 5000);
   await tap(1780, 200);  // the panel's blank space, over PLAY
   const later = (await dump(page)).t + 1;

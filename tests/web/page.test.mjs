@@ -90,7 +90,7 @@ test("a cancelled touch presses nothing; the same touch ended presses the button
   await until(page, (d) => !d.promo.card, 5000);
   const cdp = await context.newCDPSession(page);
   // UPGRADES, in canvas units of 1920 x 1080 drawn at 1280 x 720.
-  const at = [{ x: (1580 * 2) / 3, y: (492 * 2) / 3, id: 1 }];
+  const at = [{ x: (1443 * 2) / 3, y: (499 * 2) / 3, id: 1 }];
   const later = async () => {
     const t = (await dump(page)).t + 0.5;
     return until(page, (d) => d.t >= t, 10000);
@@ -147,6 +147,34 @@ test("the page's own controls keep inside the notch's safe area", async () => {
   assert.ok(box.x >= 47, `the full-screen button starts at x = ${box.x}`);
   assert.ok(box.y + box.height <= 390 - 21, `the full-screen button ends at y = ${box.y + box.height}`);
   await context.close();
+});
+
+test("on a notched phone every tap target is a thumb's size and clear of the notch", async () => {
+  for (const [scene, at] of [["Menu", 1.5], ["Town", 5]]) {
+    const context = await browser.newContext({
+      viewport: { width: 844, height: 390 },
+      deviceScaleFactor: 3,
+      hasTouch: true,
+      isMobile: true,
+    });
+    // A notch on either side (the phone turned either way) and the home bar below.
+    await context.addInitScript(() =>
+      document.addEventListener("DOMContentLoaded", () => {
+        for (const [side, px] of [["left", 47], ["right", 47], ["bottom", 21]])
+          document.documentElement.style.setProperty(`--inset-${side}`, `${px}px`);
+      }),
+    );
+    const { page } = await open(browser, server.url, `?scene=${scene}&fixed=1`, { context });
+    await clock_reaches(page, at);
+    const rects = await page.evaluate(() => JSON.parse(Module.hoofshot.dump()).rects);
+    assert.ok(rects.length >= 2, `${scene}: ${JSON.stringify(rects)}`);
+    for (const r of rects) {
+      const what = `${scene}: ${r.name} at ${r.x}, ${r.y}, ${r.w} x ${r.h}`;
+      assert.ok(r.w >= 44 && r.h >= 44, what);
+      assert.ok(r.x >= 47 - 0.5 && r.x + r.w <= 844 - 47 + 0.5 && r.y >= 0 && r.y + r.h <= 390 - 21 + 0.5, what);
+    }
+    await context.close();
+  }
 });
 
 test("the canvas draws at most 2 pixels a CSS pixel and a full-HD screen's pixels in all", async () => {

@@ -33,15 +33,16 @@ render::FrameStats FrameToScreen::show(Target& target, const render::Pointer& po
     // A replay shows no advert, neither its own nor the game's: only its controls over it.
     render::collect_scene(world_.on_screen(), renderer.meshes(), pointer, list_);
     if (options_.more_meshes) options_.more_meshes(list_, renderer.meshes());
+    int width = 0, height = 0;
+    target.picture_size(width, height);
     if (const engine::Theatre* theatre = world_.theatre())
         add_theatre_controls(*theatre, list_);
     else
-        add_overlay(sdk::overlay(sdk::stand_ins(world_)), list_);
+        add_overlay(sdk::overlay(sdk::stand_ins(world_)),
+                    render::CanvasLayout(static_cast<float>(width), static_cast<float>(height)), list_);
     if (options_.warning) list_.warning = options_.warning();
     target.add_own(list_);
     target.before_drawing();
-    int width = 0, height = 0;
-    target.picture_size(width, height);
     renderer.clear_picture(width, height);
     const render::FrameStats drawn = renderer.draw_picture(list_, width, height);
     target.present();

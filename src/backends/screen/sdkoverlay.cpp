@@ -4,10 +4,10 @@
 
 namespace screen {
 
-void add_overlay(const sdk::Overlay& overlay, render::DrawList& list) {
+void add_overlay(const sdk::Overlay& overlay, const render::CanvasLayout& layout, render::DrawList& list) {
     for (const auto& it : overlay.items) {
         render::UiItem back;
-        back.rect = it.rect;
+        back.rect = layout.kept_to(it.rect, it.keep_to);
         if (it.press) {
             back.kind = render::UiItem::Kind::Button;
         } else {
@@ -20,7 +20,7 @@ void add_overlay(const sdk::Overlay& overlay, render::DrawList& list) {
         if (it.text.empty()) continue;
         render::UiItem label;
         label.kind = render::UiItem::Kind::Text;
-        label.rect = it.rect;
+        label.rect = back.rect;
         label.text = it.text;
         label.font_size = it.font_size;
         list.ui.push_back(label);
@@ -29,8 +29,8 @@ void add_overlay(const sdk::Overlay& overlay, render::DrawList& list) {
 
 bool press_overlay(const sdk::Overlay& overlay, const render::CanvasLayout& layout, float x, float y,
                    engine::Journal* journal) {
-    return overlay.press([&](const platform::Rect& r) {
-        if (!layout.place(r).contains(x, y)) return false;
+    return overlay.press([&](const platform::Rect& r, platform::Vec2 keep_to) {
+        if (!layout.place(layout.kept_to(r, keep_to)).contains(x, y)) return false;
         // The overlay presses the first rect this answers yes for: the one the SDK hears.
         if (journal) {
             char words[64];

@@ -10,8 +10,9 @@
 
 namespace screen {
 
-// Appends the overlay's widgets to a frame's draw list, after the game's.
-void add_overlay(const sdk::Overlay& overlay, render::DrawList& list);
+// Appends the overlay's widgets to a frame's draw list, after the game's, each kept to its place
+// on a screen of that layout.
+void add_overlay(const sdk::Overlay& overlay, const render::CanvasLayout& layout, render::DrawList& list);
 // Offers a press at a screen pixel (origin top-left) to the overlay; true when it took it. A
 // button pressed reaches `journal` as the scenario's "overlay X Y" at its middle in canvas units.
 bool press_overlay(const sdk::Overlay& overlay, const render::CanvasLayout& layout, float x, float y,

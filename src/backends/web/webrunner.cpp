@@ -29,6 +29,20 @@ WebRunner::CanvasSize fit_canvas(double scale) {
     return size;
 }
 
+// The notch's safe area over the canvas, in CSS pixels (0 left, 1 top, 2 right, 3 bottom): the
+// page's env(safe-area-inset-*), through its --inset-* stand-ins, less what of it lies outside
+// the canvas (a letterboxed portrait canvas keeps clear of the notch already).
+EM_JS(double, canvas_inset, (int side), {
+    const probe = document.getElementById("safearea");
+    const canvas = document.getElementById("canvas");
+    if (!probe || !canvas) return 0;
+    const s = getComputedStyle(probe);
+    const c = canvas.getBoundingClientRect();
+    const inset = [ s.paddingLeft, s.paddingTop, s.paddingRight, s.paddingBottom ][side];
+    const beyond = [ c.left, c.top, innerWidth - c.right, innerHeight - c.bottom ][side];
+    return Math.max(0, (parseFloat(inset) || 0) - beyond);
+});
+
 // The page's canvas as the frame's target: the browser shows the picture when the animation
 // frame ends.
 struct Canvas : screen::FrameToScreen::Target {
@@ -115,6 +129,8 @@ void WebRunner::Impl::frame(double dt) {
         canvas.height = size.height;
         input.resize(size.width, size.height);
     }
+    const auto px = [this](int side) { return static_cast<float>(canvas_inset(side) * per_css); };
+    world.set_safe_area({px(0), px(1), px(2), px(3)});
     const double clock = world.clock().launch_time() + (frames == 0 ? 0 : dt);
     // At the end of the clock the world holds still on screen, its dump still readable.
     if (clock <= options.seconds + 1e-9) {

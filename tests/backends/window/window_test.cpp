@@ -830,7 +830,7 @@ TEST_F(MenuPointer, TapsOnTheFullScreenPromotionCardsEmptyAreaDoNothingBehindIt)
     steps(3 * 60);
     ASSERT_TRUE(shown("FullSizeAd"));
     tap(1780, 230);  // PLAY
-    tap(1800, 875);  // NEXT
+    tap(1700, 400);  // NEXT
     tap(690, 490);   // Town
     EXPECT_TRUE(main_menu_only());
     EXPECT_TRUE(shown("FullSizeAd"));
@@ -845,7 +845,7 @@ TEST_F(MenuPointer, ATapOnTheUpgradesPanelsBlankSpacePressesNothingBeneath) {
     steps(4 * 60 + 10);  // the card's close button comes 2 s after the card
     tap(1920 - 24 - 55, 24 + 55);
     ASSERT_FALSE(shown("FullSizeAd"));
-    tap(1580, 492);  // UPGRADES
+    tap(1443, 499);  // UPGRADES
     ASSERT_TRUE(shown("UpgradePanel"));
     ASSERT_TRUE(shown("playbutton"));
     tap(1780, 200);  // blank panel over PLAY
@@ -878,26 +878,47 @@ TEST_F(MenuPointer, ATapOnTheNotEnoughCoinsNoticesMarginSelectsNoHorseTile) {
     EXPECT_EQ(prefs.get_int("horseselected"), 0);
 }
 
-TEST(CanvasLayout, ScalesEvenlyAndKeepsWidgetsToTheirEdges) {
+// The canvas scales evenly and the reference stays whole in the middle; the canvas the screen
+// shows beyond it is where rectangles laid out from the screen's edges, and rects kept to an
+// edge, go.
+TEST(CanvasLayout, ScalesEvenlyKeepsTheReferenceWholeAndReachesTheEdges) {
     const struct {
         const char* what;
         float width, height;
         platform::Rect rect;
+        platform::Vec2 keep_to;
         render::ScreenRect expected;
     } cases[] = {
-        {"the canvas's own size", 1920, 1080, {40, 40, 120, 120}, {40, 40, 120, 120}},
-        {"half size", 960, 540, {860, 20, 200, 70}, {430, 10, 100, 35}},
-        // 2560 x 1080: the height decides, 640 px to spare across.
-        {"wide: left stays left", 2560, 1080, {40, 40, 120, 120}, {40, 40, 120, 120}},
-        {"wide: the middle stays in the middle", 2560, 1080, {860, 20, 200, 70}, {1180, 20, 200, 70}},
-        {"wide: right stays right", 2560, 1080, {1700, 100, 200, 50}, {2340, 100, 200, 50}},
-        // 1080 x 1080: the width decides (scale 0.5625), 472.5 px to spare down.
-        {"square: bottom stays at the bottom", 1080, 1080, {40, 1000, 600, 40}, {22.5f, 1035, 337.5f, 22.5f}},
-        {"square: top stays at the top", 1080, 1080, {860, 20, 200, 70}, {483.75f, 11.25f, 112.5f, 39.375f}},
-        {"a backdrop covers the screen", 2560, 1600, {0, 0, 1920, 1080}, {0, 0, 2560, 1600}},
+        {"the canvas's own size", 1920, 1080, {40, 40, 120, 120}, {0.5f, 0.5f}, {40, 40, 120, 120}},
+        {"half size", 960, 540, {860, 20, 200, 70}, {0.5f, 0.5f}, {430, 10, 100, 35}},
+        // 2560 x 1080: the height decides, 320 px to spare on each side.
+        {"wide: the reference in the middle",
+         2560,
+         1080,
+         {40, 40, 120, 120},
+         {0.5f, 0.5f},
+         {360, 40, 120, 120}},
+        {"wide: kept to the left edge", 2560, 1080, {40, 40, 120, 120}, {0, 0}, {40, 40, 120, 120}},
+        {"wide: kept to the right edge", 2560, 1080, {1700, 100, 200, 50}, {1, 0}, {2340, 100, 200, 50}},
+        {"wide: the canvas's own left edge", 2560, 1080, {-320, 0, 10, 10}, {0.5f, 0.5f}, {0, 0, 10, 10}},
+        // 1080 x 1080: the width decides (scale 0.5625), 236.25 px to spare above and below.
+        {"square: kept to the bottom",
+         1080,
+         1080,
+         {40, 1000, 600, 40},
+         {0.5f, 1},
+         {22.5f, 1035, 337.5f, 22.5f}},
+        {"square: in the middle",
+         1080,
+         1080,
+         {860, 20, 200, 70},
+         {0.5f, 0.5f},
+         {483.75f, 247.5f, 112.5f, 39.375f}},
+        {"a backdrop covers the screen", 2560, 1600, {0, 0, 1920, 1080}, {0.5f, 0.5f}, {0, 0, 2560, 1600}},
     };
     for (const auto& c : cases) {
-        const render::ScreenRect r = render::CanvasLayout(c.width, c.height).place(c.rect);
+        const render::CanvasLayout layout(c.width, c.height);
+        const render::ScreenRect r = layout.place(layout.kept_to(c.rect, c.keep_to));
         EXPECT_FLOAT_EQ(r.x, c.expected.x) << c.what;
         EXPECT_FLOAT_EQ(r.y, c.expected.y) << c.what;
         EXPECT_FLOAT_EQ(r.width, c.expected.width) << c.what;
