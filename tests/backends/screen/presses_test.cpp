@@ -264,22 +264,26 @@ TEST_P(Presses, EveryRunControlIsThumbSizedAndNoTwoAreasOverlap) {
 }
 
 // A phone's notch on the left or the right (in landscape either way round) and its home bar: the
-// counters, corner buttons and panels move in, and stay thumb-sized.
+// counters, corner buttons and panels move in, stay thumb-sized and stay whole on the screen.
 TEST_P(Presses, OnANotchedScreenEveryMenuControlKeepsClearOfTheNotch) {
     const float notch = 47 * GetParam().first / 844;
     safe = {notch, 0, notch, 21 * GetParam().second / 390};
     prefs.set_int("totalcoins", 100);
     load("Menu");
-    every_menu_screen(
-        [this](std::string_view screen, std::string_view) { every_control_thumb_sized(screen); });
+    every_menu_screen([this](std::string_view screen, std::string_view panel) {
+        every_control_thumb_sized(screen);
+        every_widget_inside(screen, panel);
+    });
 }
 
 TEST_P(Presses, OnANotchedScreenEveryRunControlKeepsClearOfTheNotch) {
     const float notch = 47 * GetParam().first / 844;
     safe = {notch, 0, notch, 21 * GetParam().second / 390};
     load("Town");
-    every_run_screen(
-        [this](std::string_view screen, std::string_view) { every_control_thumb_sized(screen); });
+    every_run_screen([this](std::string_view screen, std::string_view panel) {
+        every_control_thumb_sized(screen);
+        every_widget_inside(screen, panel);
+    });
 }
 
 // The paddock's two screens, the ride and its pause panel, each checked every way.
