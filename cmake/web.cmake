@@ -30,7 +30,7 @@ file(GLOB_RECURSE WEB_SOURCES CONFIGURE_DEPENDS
   src/scenes/*.cpp src/render/*.cpp src/sound/*.cpp src/backends/screen/*.cpp src/backends/web/*.cpp src/replay/*.cpp)
 # The shared leaderboard's native client speaks HTTP through a library the browser does not have.
 list(FILTER WEB_SOURCES EXCLUDE REGEX "/src/sdk/onlineboard.cpp$")
-list(APPEND WEB_SOURCES src/app/autopilot.cpp src/app/runsummary.cpp src/app/game.cpp src/app/streetahead.cpp src/app/webmain.cpp src/app/options.cpp)
+list(APPEND WEB_SOURCES src/app/autopilot.cpp src/app/runsummary.cpp src/app/game.cpp src/app/streetahead.cpp src/app/shownwidgets.cpp src/app/webmain.cpp src/app/options.cpp)
 
 add_executable(hoofshot ${WEB_SOURCES} ${CONTENT_SOURCES})
 target_include_directories(hoofshot PRIVATE src)

@@ -7,6 +7,7 @@
 #include "actors/death.h"
 #include "actors/gameplayhorsecolor.h"
 #include "actors/ragdollmaterialchanger.h"
+#include "app/shownwidgets.h"
 #include "app/streetahead.h"
 #include "engine/world.h"
 #include "platform/ui.h"
@@ -139,6 +140,24 @@ void write_button_rects(engine::JsonWriter& j, engine::World& world, float pixel
     j.end_array();
 }
 
+// Every shown widget as drawn and what should hold it, for a test that nothing lies outside its
+// panel; 0 where there is no parent widget or backdrop.
+void write_widgets(engine::JsonWriter& j, engine::World& world, float pixels_per_unit) {
+    auto id = [](const platform::SceneObject* o) { return static_cast<std::int64_t>(o ? o->id() : 0); };
+    j.key("widgets").begin_array();
+    for (const ShownWidget& w : shown_widgets(world)) {
+        j.begin_object().field("id", id(w.object)).field("name", w.object->name());
+        j.field("x", w.rect.x / pixels_per_unit).field("y", w.rect.y / pixels_per_unit);
+        j.field("w", w.rect.width / pixels_per_unit).field("h", w.rect.height / pixels_per_unit);
+        j.field("parent", id(w.parent)).field("backdrop", id(w.backdrop));
+        j.field("outside", w.outside_parent).field("clipped", w.clipped);
+        j.key("under").begin_array();
+        for (const auto* o : w.under) j.value(o->name());
+        j.end_array().end_object();
+    }
+    j.end_array();
+}
+
 }  // namespace
 
 void write_game_sections(engine::JsonWriter& j, engine::World& world,
@@ -192,6 +211,7 @@ void write_game_sections(engine::JsonWriter& j, engine::World& world,
     write_looks(j, world);
     write_promo_section(j, world);
     write_button_rects(j, world, sections.pixels_per_unit);
+    if (sections.widgets) write_widgets(j, world, sections.pixels_per_unit);
 }
 
 void register_scenes(engine::World& world, const scenes::TownSettings& town,

@@ -26,11 +26,12 @@ void register_scenes(engine::World& world, const scenes::TownSettings& town,
 
 // The saved progress, the run-wide values, the rider, the services, the paddock, the horses'
 // looks and the promotions, as the dumps show them, and every active, interactable button's
-// rectangle as drawn on the world's screen, origin top-left; what lies ahead on the street too
-// when asked.
+// rectangle as drawn on the world's screen, origin top-left; what lies ahead on the street and
+// every shown widget too when asked.
 struct DumpSections {
     float pixels_per_unit = 1;  // the rectangles' unit in screen pixels: a page's CSS pixel, else 1
     bool ahead = false;         // --dump-ahead
+    bool widgets = false;       // --dump-widgets
 };
 void write_game_sections(engine::JsonWriter& j, engine::World& world,
                          const std::vector<engine::SqlitePrefsStore::Entry>& prefs,

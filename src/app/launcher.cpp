@@ -385,7 +385,8 @@ int play(engine::World& world, const Options& o, Launch& launch, Progress& progr
     headless::HeadlessRunner runner(
         world, std::move(run), out,
         [&](engine::JsonWriter& j) {
-            write_game_sections(j, world, prefs.entries(), {.ahead = o.dump_ahead});
+            write_game_sections(j, world, prefs.entries(),
+                                {.ahead = o.dump_ahead, .widgets = o.dump_widgets});
         },
         pilot, after_frame);
     const auto frames = runner.run();

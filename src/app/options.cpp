@@ -118,6 +118,9 @@ const std::array kOptions = {
     Option{"--dump-ahead", Kind::flag, "", "", Build::desktop, "", flag<&O::dump_ahead>,
            "add to every dump the section ahead: the obstacles, enemies and pickups\n"
            "within 200 units of the rider, each with its lane, distance and kind"},
+    Option{"--dump-widgets", Kind::flag, "", "", Build::both, "", flag<&O::dump_widgets>,
+           "add to every dump the section widgets: every shown widget as drawn, with\n"
+           "its parent widget, the panel it is drawn on and whether it may stand outside"},
     Option{"--narrate", Kind::flag, "", "", Build::desktop, "", flag<&O::narrate>,
            "print every change of a shown label (at most one line a second each)"},
     Option{"--autopilot", Kind::flag, "", "", Build::both, "autopilot", flag<&O::autopilot>,

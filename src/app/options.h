@@ -30,6 +30,7 @@ struct Options {
     bool fixed = false;
     bool narrate = false;
     bool dump_ahead = false;
+    bool dump_widgets = false;
     bool autopilot = false;
     bool sound = false;
     bool consent_required = false;

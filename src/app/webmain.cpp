@@ -102,7 +102,8 @@ struct Session {
     std::optional<replay::Recorder> recorder;  // the session's replays, in the build's own files
     std::optional<replay::Ghost> ghost;
     std::optional<app::Autopilot> autopilot;
-    std::ostringstream unused;  // the page reads dumps through Module.hoofshot, not a stream
+    std::ostringstream unused;   // the page reads dumps through Module.hoofshot, not a stream
+    bool widgets_asked = false;  // the page's dump at hand asks for the widgets section
     std::unique_ptr<headless::HeadlessRunner> commands;
     std::optional<sound::SoundSystem> sound;
     std::unique_ptr<web::WebRunner> runner;
@@ -245,10 +246,14 @@ int refuse(const std::string& why, int code) {
 
 extern "C" {
 
-// The JSON dump, as a headless run prints it; the caller frees it.
-EMSCRIPTEN_KEEPALIVE char* hoofshot_dump() {
+// The JSON dump, as a headless run prints it, with the widgets section when `widgets` is not 0;
+// the caller frees it.
+EMSCRIPTEN_KEEPALIVE char* hoofshot_dump(int widgets) {
     if (!g_session) return strdup("{}");
-    return strdup(g_session->commands->dump().c_str());
+    g_session->widgets_asked = widgets != 0;
+    char* dump = strdup(g_session->commands->dump().c_str());
+    g_session->widgets_asked = false;
+    return dump;
 }
 
 // Seconds of the launch clock (running on behind an advert): how far the game has come, without
@@ -331,7 +336,9 @@ int main(int argc, char** argv) {
     // A page's rectangles are in CSS pixels, as its events are.
     auto sections = [s](engine::JsonWriter& j) {
         const float per_css = s->runner ? static_cast<float>(s->runner->pixels_per_css()) : 1.0f;
-        app::write_game_sections(j, s->world, s->prefs.entries(), {.pixels_per_unit = per_css});
+        app::write_game_sections(
+            j, s->world, s->prefs.entries(),
+            {.pixels_per_unit = per_css, .widgets = s->o.dump_widgets || s->widgets_asked});
     };
 
     if (!browser) {

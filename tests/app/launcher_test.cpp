@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -329,4 +330,53 @@ TEST(Launcher, DumpsListEachPressableButtonWhereItIsDrawn) {
     EXPECT_LT(notched.at("dailyrewardbutton")["w"].get<double>(), daily["w"].get<double>());
     for (const char* bad : {"1,2,3", "1,2,3,4,5", "-1,0,0,0", "a,0,0,0"})
         EXPECT_EQ(run_game(dir.path() / "prefs.sqlite3", {"--safe-area", bad}).exit_code, 2) << bad;
+}
+
+// --dump-widgets lists every shown widget as drawn, with the widget that holds it and the panel
+// picture it is drawn on, by id; a plain dump leaves the section out.
+TEST(Launcher, DumpsListEveryShownWidgetWithWhatHoldsIt) {
+    TempDir dir;
+    const std::string open_settings = "1 click Open_PopUpPanel SettingsPanel\n";
+    const auto widgets = [&](const char* size) -> std::map<std::string, nlohmann::json> {
+        auto r = run_game(
+            dir.path() / "prefs.sqlite3",
+            {"--scene", "Menu", "--size", size, "--seconds", "2", "--dump-at", "2", "--dump-widgets"},
+            open_settings);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        std::map<std::string, nlohmann::json> by_name;
+        std::map<std::int64_t, std::string> names{{0, ""}};
+        for (const auto& w : r.at(2)["widgets"]) {
+            by_name[w["name"]] = w;
+            names[w["id"]] = w["name"];
+        }
+        for (auto& [name, w] : by_name) {
+            EXPECT_TRUE(names.count(w["parent"]) && names.count(w["backdrop"])) << w;
+            w["parent"] = names[w["parent"]];
+            w["backdrop"] = names[w["backdrop"]];
+        }
+        return by_name;
+    };
+    const auto full = widgets("1920x1080"), half = widgets("960x540");
+    for (const auto& [name, parent, backdrop] : std::vector<std::array<std::string, 3>>{
+             {"settingsclose", "", "settingsbacking"},
+             {"settingscloselabel", "settingsclose", ""},
+             {"playbuttonlabel", "playbutton", ""},
+             {"playbutton", "", "menubuttonsbacking"},
+         }) {
+        ASSERT_TRUE(full.count(name)) << name;
+        EXPECT_EQ(full.at(name)["parent"], parent) << name;
+        EXPECT_EQ(full.at(name)["backdrop"], backdrop) << name;
+        EXPECT_EQ(full.at(name)["outside"], false) << name;
+    }
+    for (const auto& [name, w] : full) {
+        if (!w["under"].contains("SettingsPanel")) continue;  // the menu behind has slid away
+        ASSERT_TRUE(half.count(name)) << name;
+        for (const char* k : {"x", "y", "w", "h"})
+            EXPECT_NEAR(half.at(name)[k].get<double>(), w[k].get<double>() / 2, 0.01) << name << " " << k;
+    }
+
+    auto plain =
+        run_game(dir.path() / "prefs.sqlite3", {"--scene", "Menu", "--seconds", "1", "--dump-at", "1"});
+    ASSERT_EQ(plain.exit_code, 0) << plain.err;
+    EXPECT_FALSE(plain.at(1).contains("widgets"));
 }

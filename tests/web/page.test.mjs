@@ -252,3 +252,76 @@ test("the page's own controls lie over none of the buttons of the menu or of a r
   }
   await context.close();
 });
+
+// Every screen a player can open on a notched phone: each widget inside the screen, inside the
+// widget it is drawn on and on its panel's backdrop, unless it is marked to stand outside (or
+// shows only its part inside a scroll view).
+test("on a notched phone no widget of any screen stands outside the screen, its parent or its panel", async () => {
+  const context = await browser.newContext(phone);
+  await context.addInitScript(() =>
+    document.addEventListener("DOMContentLoaded", () => {
+      for (const [side, px] of [["left", 47], ["right", 47], ["bottom", 21]])
+        document.documentElement.style.setProperty(`--inset-${side}`, `${px}px`);
+    }),
+  );
+  const inside = (r, o) => r.x >= o.x - 0.5 && r.y >= o.y - 0.5 && r.x + r.w <= o.x + o.w + 0.5 && r.y + r.h <= o.y + o.h + 0.5;
+  const screen = { x: 0, y: 0, w: 844, h: 390 };
+  const strays = [];
+  const check = async (page, shown, panel) => {
+    const widgets = JSON.parse(await page.evaluate(() => Module.hoofshot.dump({ widgets: true }))).widgets;
+    const byId = new Map(widgets.map((w) => [w.id, w]));
+    const mine = widgets.filter((w) => w.name === panel || w.under.includes(panel));
+    if (!mine.length) strays.push(`${shown}: nothing shown under ${panel}`);
+    for (const w of mine) {
+      const what = `${shown}: ${w.name} at ${w.x}, ${w.y}, ${w.w} x ${w.h}`;
+      if (!inside(w, screen)) strays.push(`${what} leaves the screen`);
+      if (w.outside || w.clipped) continue;
+      for (const [holder, how] of [["parent", "outside"], ["backdrop", "off"]]) {
+        const h = byId.get(w[holder]);
+        if (h && !inside(w, h)) strays.push(`${what} ${how} ${h.name}`);
+      }
+    }
+  };
+  // Presses by name, then waits out the slides.
+  const click = async (page, name) => {
+    assert.equal(await page.evaluate((n) => Module.hoofshot.command("click " + n), name), "", name);
+    await clock_reaches(page, (await page.evaluate(() => Module.hoofshot.clock())) + 0.8);
+  };
+
+  const menu = (await open(browser, server.url, "?scene=Menu&fixed=1", { context })).page;
+  await until(menu, (d) => d.promo.close, 30000);
+  await check(menu, "promotion card", "FullSizeAd");
+  await click(menu, "fullpromoclose");
+  // From the main menu: the presses that open a screen, its panel, the presses back.
+  for (const [there, panel, back] of [
+    [[], "MainMenuPanel", []],
+    [["dailyrewardbutton"], "DailyRewardPanel", ["dailyclose"]],
+    [["settingsbutton"], "SettingsPanel", ["settingsclose"]],
+    [["exitbutton"], "ExitPanel", ["exitno"]],
+    [["leaderboardbutton"], "gameservicesscreen", ["gameservicesclose"]],
+    [["playbutton"], "HorseSelectionPanel", ["horsebackbutton"]],
+    [["playbutton", "coat3", "BuyButton"], "NotEnoughCoins", ["NotEnoughCoinsok", "horsebackbutton"]],
+    [["playbutton", "nextbutton"], "SceneSelectionPanel", ["scenebackbutton", "horsebackbutton"]],
+    [["horseshopbutton"], "horseselection", ["horsebackbutton"]],
+    [["horseshopbutton", "horselock3"], "horsecoinend", ["horsecoinendok", "horsebackbutton"]],
+    [["bowshopbutton"], "bowselction", ["bowbackbutton"]],
+    [["arrowshopbutton"], "arrowselection", ["arrowbackbutton"]],
+    [["upgradesbutton"], "UpgradePanel", ["upgradebackbutton"]],
+    [["upgradesbutton", "buymagnetbutton"], "coinsendpanel", ["coinsendpanelok", "upgradebackbutton"]],
+  ]) {
+    for (const name of there) await click(menu, name);
+    await check(menu, panel, panel);
+    for (const name of back) await click(menu, name);
+  }
+
+  const ride = (await open(browser, server.url, "?scene=Town&fixed=1", { context })).page;
+  await check(ride, "countdown", "Canvas");
+  await until(ride, (d) => d.run.speed > 1, 30000);
+  await check(ride, "ride", "gameplay");
+  await click(ride, "pausebutton");
+  await check(ride, "pause", "pausepanel");
+  await click(ride, "quitbutton");
+  await check(ride, "quit question", "pausepanel");
+  assert.deepEqual(strays, []);
+  await context.close();
+});

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/game.h"
+#include "app/shownwidgets.h"
 #include "backends/screen/widgets.h"
 #include "engine/facilities.h"
 #include "engine/memoryprefsstore.h"
@@ -83,52 +84,32 @@ protected:
     // inside the backdrop of every group they are drawn on (a group whose first child is a
     // picture), unless marked to stand outside.
     void every_widget_inside(std::string_view screen, std::string_view panel) {
-        const render::CanvasLayout l = layout();
         auto inside = [](const render::ScreenRect& r, const render::ScreenRect& in) {
             constexpr float slack = 0.5f;  // rounding of the sums
             return r.x >= in.x - slack && r.y >= in.y - slack && r.x + r.width <= in.x + in.width + slack &&
                    r.y + r.height <= in.y + in.height + slack;
         };
-        auto drawn = [](const SceneObject& o) -> const platform::Widget* {
-            for (const auto& c : o.components())
-                if (c->is_widget()) {
-                    auto* t = dynamic_cast<const platform::Text*>(c.get());
-                    if (!t || !t->text.empty()) return static_cast<const platform::Widget*>(c.get());
-                }
-            return nullptr;
+        const std::vector<app::ShownWidget> shown = app::shown_widgets(world, &named(panel));
+        auto rect_of = [&](const SceneObject* o) {
+            auto it = std::ranges::find(shown, o, &app::ShownWidget::object);
+            EXPECT_NE(it, shown.end()) << screen << ": " << o->name() << " holds a widget but is not shown";
+            return it == shown.end() ? render::ScreenRect{} : it->rect;
         };
-        const render::ScreenRect whole{0, 0, l.screen_width(), l.screen_height()};
-        int checked = 0;
-        std::function<void(SceneObject&, std::vector<const SceneObject*>)> visit =
-            [&](SceneObject& o, std::vector<const SceneObject*> up) {
-                if (!o.active_in_hierarchy()) return;
-                const platform::Widget* w = drawn(o);
-                if (w && !(w->clipped &&
-                           !l.place(w->clip).contains(l.place(w->rect).x + 1, l.place(w->rect).y + 1))) {
-                    ++checked;
-                    const render::ScreenRect r = l.place(w->rect);
-                    EXPECT_TRUE(inside(r, whole)) << screen << ": " << o.name() << " leaves the screen";
-                    for (auto it = up.rbegin(); it != up.rend() && !w->outside_parent && !w->clipped; ++it) {
-                        if (const platform::Widget* pw = drawn(**it)) {
-                            EXPECT_TRUE(inside(r, l.place(pw->rect)))
-                                << screen << ": " << o.name() << " outside " << (*it)->name();
-                            break;  // the parent widget holds it; its own parents hold the parent
-                        }
-                        // A group drawn on the game's panel picture keeps the rest of it on the picture.
-                        const auto& kids = (*it)->children();
-                        const auto* back = kids.empty() ? nullptr : kids.front()->get<platform::Image>();
-                        if (back && back->sprite == "panel" && kids.front() != &o &&
-                            kids.front()->active_in_hierarchy()) {
-                            EXPECT_TRUE(inside(r, l.place(back->rect)))
-                                << screen << ": " << o.name() << " off " << kids.front()->name();
-                        }
-                    }
-                }
-                up.push_back(&o);
-                for (auto* c : o.children()) visit(*c, up);
-            };
-        visit(named(panel), {});
-        EXPECT_GT(checked, 0) << screen;
+        const render::ScreenRect whole{0, 0, layout().screen_width(), layout().screen_height()};
+        for (const app::ShownWidget& w : shown) {
+            const std::string& name = w.object->name();
+            EXPECT_TRUE(inside(w.rect, whole)) << screen << ": " << name << " leaves the screen";
+            if (w.outside_parent || w.clipped) continue;
+            if (w.parent) {
+                EXPECT_TRUE(inside(w.rect, rect_of(w.parent)))
+                    << screen << ": " << name << " outside " << w.parent->name();
+            }
+            if (w.backdrop) {
+                EXPECT_TRUE(inside(w.rect, rect_of(w.backdrop)))
+                    << screen << ": " << name << " off " << w.backdrop->name();
+            }
+        }
+        EXPECT_FALSE(shown.empty()) << screen;
     }
 
     // The dump's rects: every control a player can press, where a finger meets it, at least 44
@@ -283,22 +264,26 @@ TEST_P(Presses, EveryRunControlIsThumbSizedAndNoTwoAreasOverlap) {
 }
 
 // A phone's notch on the left or the right (in landscape either way round) and its home bar: the
-// counters, corner buttons and panels move in, and stay thumb-sized.
+// counters, corner buttons and panels move in, stay thumb-sized and stay whole on the screen.
 TEST_P(Presses, OnANotchedScreenEveryMenuControlKeepsClearOfTheNotch) {
     const float notch = 47 * GetParam().first / 844;
     safe = {notch, 0, notch, 21 * GetParam().second / 390};
     prefs.set_int("totalcoins", 100);
     load("Menu");
-    every_menu_screen(
-        [this](std::string_view screen, std::string_view) { every_control_thumb_sized(screen); });
+    every_menu_screen([this](std::string_view screen, std::string_view panel) {
+        every_control_thumb_sized(screen);
+        every_widget_inside(screen, panel);
+    });
 }
 
 TEST_P(Presses, OnANotchedScreenEveryRunControlKeepsClearOfTheNotch) {
     const float notch = 47 * GetParam().first / 844;
     safe = {notch, 0, notch, 21 * GetParam().second / 390};
     load("Town");
-    every_run_screen(
-        [this](std::string_view screen, std::string_view) { every_control_thumb_sized(screen); });
+    every_run_screen([this](std::string_view screen, std::string_view panel) {
+        every_control_thumb_sized(screen);
+        every_widget_inside(screen, panel);
+    });
 }
 
 // The paddock's two screens, the ride and its pause panel, each checked every way.
