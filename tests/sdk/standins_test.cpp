@@ -184,6 +184,17 @@ std::shared_ptr<platform::RewardedAd> loaded_rewarded(sdk::StandIns& s) {
     return ad;
 }
 
+// The consent form of a region that asks for it, loaded (not yet shown).
+std::shared_ptr<platform::ConsentForm> loaded_consent_form(sdk::StandIns& s) {
+    std::shared_ptr<platform::ConsentForm> form;
+    s.consent.request_consent_info_update({}, [](std::optional<platform::FormError>) {});
+    frames(s, sdk::ConsentSdk::kAnswerFrames + 1);
+    s.consent.load_form(
+        [&](std::shared_ptr<platform::ConsentForm> f, std::optional<platform::FormError>) { form = f; });
+    frames(s, sdk::ConsentSdk::kAnswerFrames + 1);
+    return form;
+}
+
 const sdk::OverlayItem* button(const sdk::Overlay& o, const std::string& text) {
     for (const auto& i : o.items)
         if (i.press && i.text == text) return &i;
@@ -248,13 +259,8 @@ TEST(Overlay, AFullScreenAdvertHoldsTheGameBackAndItsCloseButtonPaysOnlyAfterThe
 
 TEST(Overlay, TheConsentFormIsADialogWhoseButtonsAnswerOrDismissIt) {
     sdk::StandIns s({{}, true});
-    std::shared_ptr<platform::ConsentForm> form;
     int dismissed = 0;
-    s.consent.request_consent_info_update({}, [](std::optional<platform::FormError>) {});
-    frames(s, sdk::ConsentSdk::kAnswerFrames + 1);
-    s.consent.load_form(
-        [&](std::shared_ptr<platform::ConsentForm> f, std::optional<platform::FormError>) { form = f; });
-    frames(s, sdk::ConsentSdk::kAnswerFrames + 1);
+    const auto form = loaded_consent_form(s);
     ASSERT_TRUE(form);
     form->show([&](std::optional<platform::FormError>) { ++dismissed; });
     auto o = sdk::overlay(s);
@@ -301,12 +307,7 @@ TEST(Overlay, OnAPhoneEachCardIsWholeAndItsButtonsAreThumbSized) {
     check(sdk::overlay(ads), "a rewarded advert");
 
     sdk::StandIns s({{}, true});
-    std::shared_ptr<platform::ConsentForm> form;
-    s.consent.request_consent_info_update({}, [](std::optional<platform::FormError>) {});
-    frames(s, sdk::ConsentSdk::kAnswerFrames + 1);
-    s.consent.load_form(
-        [&](std::shared_ptr<platform::ConsentForm> f, std::optional<platform::FormError>) { form = f; });
-    frames(s, sdk::ConsentSdk::kAnswerFrames + 1);
+    const auto form = loaded_consent_form(s);
     ASSERT_TRUE(form);
     form->show([](std::optional<platform::FormError>) {});
     check(sdk::overlay(s), "the consent form");
