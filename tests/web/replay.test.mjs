@@ -168,10 +168,14 @@ test("a storage that refuses a replay costs that replay only: logged, the progre
       };
     });
     const { page } = await open(chromium, server.url, ridesToItsEnd, { context });
-    await until(page, (d) => "finalwatch" in d.buttons, 60000);
-    const d = await until(page, (d) => d.log.some((l) => l.text.includes("the page's storage refused")));
+    // Each dump takes the log lines since the one before: the refusal may come with the final panel.
+    const refused = [];
+    await until(page, (d) => {
+      refused.push(...d.log.filter((l) => l.text.includes("the page's storage refused")));
+      return "finalwatch" in d.buttons && refused.length > 0;
+    }, 60000);
     assert.equal(await stored(page, "last.hsr"), null);
-    assert.equal(d.log.filter((l) => l.text.includes("the page's storage refused last.hsr")).length, 1);
+    assert.equal(refused.filter((l) => l.text.includes("the page's storage refused last.hsr")).length, 1);
     assert.ok(await page.evaluate(() => localStorage.getItem("hoofshot/heighestscore")), "the progress was not saved");
     assert.equal(await page.locator("#notice").isVisible(), false);
     assert.equal(await command(page, "click finalwatch"), "");
