@@ -27,6 +27,7 @@
 #include "backends/headless/headlessrunner.h"
 #include "backends/web/localstorageprefsstore.h"
 #include "backends/web/pageboard.h"
+#include "backends/web/pageitems.h"
 #include "backends/web/webrunner.h"
 #include "content/shapes.h"
 #include "core/runwidevalues.h"
@@ -148,54 +149,21 @@ void copy_out(const char* from, const std::string& folder) {
 constexpr const char* kReplays = "/replays";
 constexpr const char* kReplayNames[] = {"last.hsr", "best.hsr"};
 
-// The stored replay's base64, or 0 when there is none; the caller frees it.
-EM_JS(char*, stored_replay, (const char* name), {
-    var text = null;
-    try {
-        text = localStorage.getItem("hoofshot-replay-" + UTF8ToString(name));
-    } catch (e) {
-    }
-    if (text == null) return 0;
-    var size = lengthBytesUTF8(text) + 1;
-    var copy = _malloc(size);
-    stringToUTF8(text, copy, size);
-    return copy;
-});
-
-// 1 when the page's storage took it; a copy it refused is removed, never left stale.
-EM_JS(int, store_replay, (const char* name, const char* text), {
-    var key = "hoofshot-replay-" + UTF8ToString(name);
-    try {
-        localStorage.setItem(key, UTF8ToString(text));
-        return 1;
-    } catch (e) {
-        try {
-            localStorage.removeItem(key);
-        } catch (ignored) {
-        }
-        return 0;
-    }
-});
-
-EM_JS(void, forget_replay, (const char* name), {
-    try {
-        localStorage.removeItem("hoofshot-replay-" + UTF8ToString(name));
-    } catch (e) {
-    }
-});
+std::string replay_key(const char* name) {
+    return std::string("hoofshot-replay-") + name;
+}
 
 // The page's stored replays into the build's files, before the recorder looks at them.
 void bring_stored_replays(engine::LogSink& log) {
     std::error_code ec;
     std::filesystem::create_directories(kReplays, ec);
     for (const char* name : kReplayNames) {
-        char* text = stored_replay(name);
+        const auto text = web::page_items::read(replay_key(name));
         if (!text) continue;
-        const auto bytes = engine::base64_decode(text);
-        std::free(text);
+        const auto bytes = engine::base64_decode(*text);
         if (!bytes) {
             log.error(std::string("replay: the page's stored ") + name + " is damaged; it is dropped");
-            forget_replay(name);
+            web::page_items::remove(replay_key(name));
             continue;
         }
         std::ofstream(std::filesystem::path(kReplays) / name, std::ios::binary | std::ios::trunc) << *bytes;
@@ -207,7 +175,8 @@ void bring_stored_replays(engine::LogSink& log) {
 void forget_set_aside_replays() {
     std::error_code ec;
     for (const char* name : kReplayNames)
-        if (!std::filesystem::exists(std::filesystem::path(kReplays) / name, ec)) forget_replay(name);
+        if (!std::filesystem::exists(std::filesystem::path(kReplays) / name, ec))
+            web::page_items::remove(replay_key(name));
 }
 
 // What a session stands on as it starts, for its replays.
@@ -311,9 +280,12 @@ int main(int argc, char** argv) {
         forget_set_aside_replays();
         s->recorder->on_kept([s](const char* name, const std::string& bytes) {
             if (s->o.read_only) return;
-            if (!store_replay(name, engine::base64_encode(bytes).c_str()))
+            // A copy the storage refused is removed, never left stale.
+            if (!web::page_items::write(replay_key(name), engine::base64_encode(bytes))) {
+                web::page_items::remove(replay_key(name));
                 s->log.error(std::string("replay: the page's storage refused ") + name +
                              "; it is kept for this page only");
+            }
         });
     }
     // The final panel's and the menu's replays play in the page as in the window.

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "backends/web/pageitems.h"
 #include "engine/base64.h"
 
 namespace web {
@@ -49,37 +50,6 @@ EM_JS(char*, take_answer, (), {
     return copy;
 });
 
-// The page's own storage: an item, or null; the caller frees it.
-EM_JS(char*, read_item, (const char* key), {
-    let v = null;
-    try {
-        v = localStorage.getItem(UTF8ToString(key));
-    } catch (e) {
-        return 0;
-    }
-    if (v == null) return 0;
-    const size = lengthBytesUTF8(v) + 1;
-    const copy = _malloc(size);
-    stringToUTF8(v, copy, size);
-    return copy;
-});
-
-EM_JS(void, write_item, (const char* key, const char* value), {
-    try {
-        localStorage.setItem(UTF8ToString(key), UTF8ToString(value));
-    } catch (e) {
-        // A page that keeps nothing still plays; its bests then live as long as the page.
-    }
-});
-
-std::optional<std::string> item(const char* key) {
-    char* v = read_item(key);
-    if (!v) return std::nullopt;
-    std::string s(v);
-    std::free(v);
-    return s;
-}
-
 std::optional<std::string> best_replay() {
     std::ifstream in(kBestReplay, std::ios::binary);
     if (!in) return std::nullopt;
@@ -102,15 +72,16 @@ PageBoard::PageBoard(platform::Log& log) : log_(log) {
 }
 
 void PageBoard::load() {
-    if (const auto a = item("hoofshot-leaderboard-account"))
+    if (const auto a = page_items::read("hoofshot-leaderboard-account"))
         if (const auto account = sdk::board::read_account(*a)) account_ = *account;
-    if (const auto last = item("hoofshot-leaderboard-last"))
+    if (const auto last = page_items::read("hoofshot-leaderboard-last"))
         if (const auto v = sdk::board::read_last_list(*last)) view_ = *v;
-    if (const auto text = item("hoofshot-leaderboard-outbox")) outbox_.read(*text);
+    if (const auto text = page_items::read("hoofshot-leaderboard-outbox")) outbox_.read(*text);
 }
 
 void PageBoard::save_outbox() const {
-    write_item("hoofshot-leaderboard-outbox", outbox_.write().c_str());
+    // A page whose storage keeps nothing still plays; its bests then live as long as the page.
+    page_items::write("hoofshot-leaderboard-outbox", outbox_.write());
 }
 
 void PageBoard::call(const char* method, const std::string& path, const std::string& body, Answer answer) {
@@ -131,7 +102,7 @@ void PageBoard::with_account(std::function<void(bool)> then) {
         const bool ok = a.has_value();
         if (ok) {
             account_ = *a;
-            write_item("hoofshot-leaderboard-account", sdk::board::account_text(account_).c_str());
+            page_items::write("hoofshot-leaderboard-account", sdk::board::account_text(account_));
         }
         auto waiting = std::move(after_registering_);
         after_registering_.clear();
@@ -189,7 +160,7 @@ void PageBoard::refresh(std::function<void()> changed) {
                                                   : std::nullopt;
                      if (!v) return offline();
                      view_ = *v;
-                     write_item("hoofshot-leaderboard-last", sdk::board::last_list_text(view_).c_str());
+                     page_items::write("hoofshot-leaderboard-last", sdk::board::last_list_text(view_));
                      if (changed) changed();
                  });
         });
